@@ -1,0 +1,69 @@
+#include "Bench.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+constexpr double kdShortestBatchSeconds = 0.02;
+constexpr int knBatches = 9;
+
+struct Entry
+{
+    const char* title;
+    Goal goal;
+    std::function<double()> measure;
+};
+
+std::vector<Entry>& Table()
+{
+    static std::vector<Entry> s_voTable;
+    return s_voTable;
+}
+
+double SecondsOf(const std::function<void(long)>& batch, long calls)
+{
+    const auto start = std::chrono::steady_clock::now();
+    batch(calls);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+Row::Row(const char* title, Goal goal, std::function<double()> measure)
+{
+    Table().push_back({title, goal, std::move(measure)});
+}
+
+void Use(const void*) {}
+
+double SecondsPerCallOfBatch(const std::function<void(long)>& batch)
+{
+    long calls = 1;
+    while (SecondsOf(batch, calls) < kdShortestBatchSeconds)
+        calls *= 2;
+
+    double best = SecondsOf(batch, calls);
+    for (int round = 1; round < knBatches; ++round)
+        best = std::min(best, SecondsOf(batch, calls));
+    return best / static_cast<double>(calls);
+}
+
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::printf("%-84s %9s  %s\n", "Benchmark", "Ratio", "Goal");
+    for (const auto& [title, goal, measure] : Table())
+    {
+        if (argc > 1 && !std::strstr(title, argv[1]))
+            continue;
+        const double ratio = measure();
+        const bool met = goal.isUpperBound ? ratio <= goal.ratio : ratio >= goal.ratio;
+        std::printf("%-84s %9.3f  %s %g%s\n", title, ratio, goal.isUpperBound ? "<=" : ">=", goal.ratio,
+                    met ? "" : "  MISSED");
+    }
+}

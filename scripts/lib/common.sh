@@ -1,0 +1,73 @@
+# Shared by the scripts: the packages, the build and the Wine prefix. Sourced, not run.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+preset=${PRESET:-release}
+build_dir=$root/build/$preset
+cd "$root"
+
+install_packages() {
+    local package missing=() as_root=()
+    while read -r package; do
+        [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] || missing+=("$package")
+    done <scripts/lib/packages.txt
+    ((${#missing[@]})) || return 0
+
+    ((EUID == 0)) || as_root=(sudo)
+    "${as_root[@]}" apt-get update
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+configure() {
+    install_packages
+    [[ -f $build_dir/build.ninja ]] || cmake --preset "$preset"
+}
+
+# build TARGET...
+build() {
+    configure
+    CCACHE_BASEDIR=$root cmake --build --preset "$preset" --target "$@" -- -k 8
+}
+
+# Runs a command so that file permissions hold for it, as they do for everyone but root.
+unprivileged() {
+    if ((EUID == 0)); then
+        setpriv --bounding-set=-dac_override,-dac_read_search --inh-caps=-dac_override,-dac_read_search "$@"
+    else
+        "$@"
+    fi
+}
+
+stop_wine() {
+    wineserver -k 2>/dev/null || true
+    wineserver -w
+}
+
+make_wine_prefix() {
+    rm -rf "$WINEPREFIX"
+    wineboot -i
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
+    stop_wine
+    touch "$WINEPREFIX/.complete"
+}
+
+# Brings up the project's own Wine prefix, without a display, until the calling script ends.
+start_wine() {
+    local log=$root/build/wine.log
+    export WINEPREFIX=$root/build/wine WINEDEBUG=${WINEDEBUG:--all} LC_ALL=C.UTF-8
+    export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=;winedbg.exe="
+    unset DISPLAY WAYLAND_DISPLAY
+
+    # One script at a time, since each stops the server when it ends.
+    exec 9>"$root/build/wine.lock"
+    flock 9
+    trap stop_wine EXIT
+
+    # The server must inherit neither the lock nor a pipe: it would hold them open.
+    {
+        [[ -f $WINEPREFIX/.complete ]] || make_wine_prefix
+        stop_wine
+        unprivileged wineserver -p
+        unprivileged wineboot
+    } </dev/null >"$log" 2>&1 9>&-
+}

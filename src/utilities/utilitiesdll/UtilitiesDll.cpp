@@ -1,0 +1,54 @@
+// The library's entry point, and every static whose order of construction matters.
+//
+// The statics below are built from top to bottom before DllMain runs, and destroyed from bottom to top at unload.
+// A static in any other file must not need them while it is built or destroyed, unless it is built on first use:
+// it is then built after all of these and so destroyed before them.
+
+#include "utilities/utilitiesdll/foundation/internal/MemoryPoolManager.h"
+#include "utilities/utilitiesdll/foundation/UtilitiesDllPerThreadStorage.h"
+#include "utilities/utilitiesdll/win32/Module.h"
+
+#include <system_error>
+
+namespace
+{
+
+// Allocates the thread-local slot at load; at unload, destroys the storage of every thread that is left.
+struct PerThreadStorageLifetime
+{
+    PerThreadStorageLifetime() { UtilitiesDllPerThreadStorage::InitializeDueToProcessAttach(); }
+    ~PerThreadStorageLifetime() { UtilitiesDllPerThreadStorage::CleanUpDueToProcessDetach(); }
+};
+
+// The C++ runtime leaks memory, handles and a thread-local slot each time it is unloaded, so it stays for good.
+// It is found by an address inside it, because the host may have loaded another copy under the same name.
+void PinRuntime()
+{
+    HMODULE runtime = nullptr;
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                         reinterpret_cast<const wchar_t*>(&std::generic_category()), &runtime);
+}
+
+} // namespace
+
+StaticLibCriticalResource MemoryPoolManager::s_oResource;
+MemoryPoolManager MemoryPoolManager::s_oInstance;
+
+StaticLibCriticalResource UtilitiesDllPerThreadStorage::m_soAllocatedObjectsVectorResource;
+std::vector<UtilitiesDllPerThreadStorage*> UtilitiesDllPerThreadStorage::m_vpoAllocatedObjects;
+FixedBlockSizeMemoryPool UtilitiesDllPerThreadStorage::m_soSharedPtrMemoryPoolForNewThreads = MakeSharedPtrMemoryPool();
+static PerThreadStorageLifetime s_oPerThreadStorageLifetime;
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, void* /*reserved*/)
+{
+    if (reason == DLL_PROCESS_ATTACH)
+    {
+        win32::SetThisModule(module);
+        PinRuntime();
+    }
+    else if (reason == DLL_THREAD_DETACH)
+    {
+        UtilitiesDllPerThreadStorage::CleanUpDueToThreadDetach(false);
+    }
+    return TRUE;
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "utilities/utilitiesdll/Export.h"
+#include "utilities/utilitiesdll/foundation/ByteBuffer.h"
+#include "utilities/utilitiesdll/foundation/CVString.h"
+
+#include <cstdarg>
+#include <vector>
+#include <windows.h>
+
+// The library's free helper functions. All may be called from any thread.
+class Q4UTIL_API VorlaUtilities
+{
+public:
+    // ---- Text conversion and formatting
+
+    // Convert a terminated text by the ANSI code page. Return the size with the terminator, which is the size needed
+    // when out is null, or 0 on failure. The output is always terminated.
+    static int WideCharStrToMultiByteStr(const wchar_t* text, char* out, size_t outBytes);
+    static int MultiByteStrToWideCharStr(const char* text, wchar_t* out, size_t outUnits);
+
+    // Convert between UTF-8 and UTF-16 bytes; a length of -1 takes the terminator along. Empty on failure.
+    static ByteBuffer UTF8_Decode(const char* text, unsigned long length);
+    static ByteBuffer UTF8_Encode(const wchar_t* text, unsigned long count);
+
+    // As CVString::Format: %s takes wide text, in an 8-bit format too. The va_list forms leave the list null; beware
+    // that a char* variable as the only argument selects them.
+    static CVString formatString(const wchar_t* format, ...);
+    static CVString formatString(const char* format, ...);
+    static CVString formatString(const wchar_t* format, va_list& arguments);
+
+    // The same, but any failure, a wild pointer included, gives the empty text.
+    static CVString SafeFormatString(const wchar_t* format, ...) noexcept;
+    static CVString SafeFormatString(const char* format, ...) noexcept;
+    static CVString SafeFormatString(const wchar_t* format, va_list& arguments) noexcept;
+
+    // The format itself; "!" when it is null or cannot be read.
+    static CVString GetFormatStringSpecificationFromVariableArgList(const char* format);
+    static CVString GetFormatStringSpecificationFromVariableArgList(const wchar_t* format);
+
+    // A Win32 error as "5/0x5: " and the system's text, led by "GetLastError() = " when asked.
+    static CVString FormatLastErrorDisplayString(unsigned long code, bool withPrefix);
+
+    // ---- Searching, replacing and parsing
+
+    enum NegativeNumAllowedEnum
+    {
+        NNAE_NEGATIVE_NOT_ALLOWED = 1,
+        NNAE_NEGATIVE_ALLOWED = 2,
+    };
+
+    // The first match that lies within length bytes and before the terminator, or null.
+    static char* SafeStrStrA(const char* text, const char* pattern, size_t length);
+    // Appends the source to out with every match replaced; returns how many there were.
+    static unsigned int ReplaceAllOccurrencesOfAnsiStringAndAppendToByteBuffer(
+        const char* source, unsigned long sourceLength, const char* find, const char* replacement, ByteBuffer& out);
+    // Replaces matches, also those that replacing forms unless the replacement is the longer text. A replacement that
+    // itself contains a match changes nothing.
+    static CVString replaceSubString(const CVString& text, const CVString& find, const CVString& replacement);
+    // A writable pointer to the text, which is unshared first.
+    static wchar_t* getCharPtr(const CVString& text);
+    // Appends the pieces that are not empty, last first. keepOrder then reverses all of out, earlier elements too.
+    static void parseCharacterSeparatedStrings(std::vector<CVString>& out, const CVString& text, wchar_t separator,
+                                               bool keepOrder, bool trim);
+
+    // Cursor readers over text; false when nothing suitable is left or the number does not fit an int.
+    static bool WalkBufferToGetNextCharacter(const wchar_t*& cursor, int& remaining, wchar_t& out);
+    static bool WalkBufferToParseWholeDecimalNumber(const wchar_t*& cursor, int& remaining,
+                                                    NegativeNumAllowedEnum allow, int& out);
+
+    // ---- Paths and names
+
+    // The full path of a module's file; null names the process's executable.
+    static CVString getModuleName(HINSTANCE module);
+    // What follows the last backslash.
+    static CVString getFileNameFromFullPath(const CVString& path);
+
+    // ---- The process and the system
+
+    // False for null and for INVALID_HANDLE_VALUE.
+    static bool IsValidHandle(HANDLE handle);
+    // True when nobody may be there to see a window of this process.
+    static bool MayBeANonInteractiveProcess();
+    // Shows a message in the first active session, so also from a service, and waits for the button chosen.
+    static int NoHangDebugMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, unsigned int flags);
+};

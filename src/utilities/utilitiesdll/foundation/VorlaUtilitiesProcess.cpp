@@ -1,0 +1,97 @@
+// VorlaUtilities: whether anyone can see this process's windows, and the message box that reaches a user regardless.
+
+#include "environment/system/OperatingSystem.h"
+#include "utilities/utilitiesdll/foundation/VorlaUtilities.h"
+#include "utilities/utilitiesdll/win32/Unique.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+#include <wtsapi32.h>
+
+namespace
+{
+
+constexpr DWORD kdwServicesSession = 0;
+constexpr DWORD kdwFirstMajorVersionWithServicesSession = 6;
+
+constexpr wchar_t kszSeveralSessionsWarning[] =
+    L"\n\nWARNING: This message may have been displayed in the wrong user session because multiple active sessions "
+    L"were found, and this code does not have the context information needed to determine which session initiated the "
+    L"call into the print driver.";
+
+bool HasVisibleWindowStation()
+{
+    const HWINSTA station = ::GetProcessWindowStation();
+    USEROBJECTFLAGS flags{};
+    return station && ::GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof(flags), nullptr) &&
+           (flags.dwFlags & WSF_VISIBLE);
+}
+
+std::vector<DWORD> ActiveSessions()
+{
+    win32::Unique<WTS_SESSION_INFOW*, ::WTSFreeMemory> sessions;
+    DWORD count = 0;
+    if (!::WTSEnumerateSessionsW(WTS_CURRENT_SERVER_HANDLE, 0, 1, sessions.Put(), &count))
+        return {};
+
+    std::vector<DWORD> active;
+    for (DWORD index = 0; index < count; ++index)
+    {
+        if (sessions.Get()[index].State == WTSActive)
+            active.push_back(sessions.Get()[index].SessionId);
+    }
+    return active;
+}
+
+std::optional<int> AskInSession(DWORD session, const CVString& text, const CVString& caption, unsigned int style)
+{
+    DWORD answer = 0;
+    if (!::WTSSendMessageW(WTS_CURRENT_SERVER_HANDLE, session, caption.GetLpwstrForReadingOnly(),
+                           caption.GetLength() * sizeof(wchar_t), text.GetLpwstrForReadingOnly(),
+                           text.GetLength() * sizeof(wchar_t), style, 0, &answer, TRUE))
+        return std::nullopt;
+    return static_cast<int>(answer);
+}
+
+} // namespace
+
+bool VorlaUtilities::IsValidHandle(HANDLE handle)
+{
+    return handle && handle != INVALID_HANDLE_VALUE;
+}
+
+bool VorlaUtilities::MayBeANonInteractiveProcess()
+{
+    DWORD session = kdwServicesSession;
+    const bool inUserSession =
+        ::ProcessIdToSessionId(::GetCurrentProcessId(), &session) && session != kdwServicesSession;
+    if (!inUserSession && OperatingSystem::IsOsVersionGreaterThanOrEqual(kdwFirstMajorVersionWithServicesSession, 0))
+        return true;
+    return !HasVisibleWindowStation();
+}
+
+int VorlaUtilities::NoHangDebugMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, unsigned int flags)
+{
+    const wchar_t* specialKind = nullptr;
+    if (MayBeANonInteractiveProcess())
+        specialKind = L"Non-Interactive Process";
+    else if (::GetModuleHandleW(L"mscoree.dll"))
+        specialKind = L"Process with managed code";
+    if (specialKind)
+    {
+        owner = nullptr;
+        flags |= MB_SERVICE_NOTIFICATION | MB_SETFOREGROUND;
+    }
+    const CVString title = SafeFormatString(L"%s (%s: %s)", caption, specialKind ? specialKind : L"Process",
+                                            OperatingSystem().GetNameOfModule(false).GetLpcwstr());
+
+    const std::vector<DWORD> sessions = ActiveSessions();
+    const CVString message = CVString(text) + (sessions.size() > 1 ? kszSeveralSessionsWarning : L"");
+    if (!sessions.empty())
+    {
+        if (const auto answer = AskInSession(sessions.front(), message, title, flags))
+            return *answer;
+    }
+    return ::MessageBoxW(owner, message, title + L" (MB_SERVICE_NOTIFICATION)", flags);
+}

@@ -1,0 +1,138 @@
+#include "support/Files.h"
+
+#include "support/Test.h"
+#include "utilities/utilitiesdll/win32/Module.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace
+{
+
+void Require(bool succeeded, const CVString& path)
+{
+    if (!succeeded)
+        throw std::runtime_error("error " + std::to_string(::GetLastError()) + " on " + testing::PrintToString(path));
+}
+
+CVString ParentOf(const CVString& path)
+{
+    return path.Left(path.ReverseFind(L'\\'));
+}
+
+template <class Function>
+Function* HostBridge(const wchar_t* module, const char* name)
+{
+    Function* function = win32::FindFunction<Function>(::GetModuleHandleW(module), name);
+    Require(function, name);
+    return function;
+}
+
+} // namespace
+
+TempFolder::TempFolder()
+{
+    wchar_t parent[MAX_PATH]{};
+    ::GetTempPathW(MAX_PATH, parent);
+    m_csPath = parent + UniqueName(L"q4");
+    MakeFolder(m_csPath);
+}
+
+TempFolder::~TempFolder()
+{
+    RemoveTree(m_csPath);
+}
+
+bool Exists(const CVString& path)
+{
+    return ::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+void MakeFolder(const CVString& path)
+{
+    if (path.IsEmpty() || Exists(path))
+        return;
+    MakeFolder(ParentOf(path));
+    Require(::CreateDirectoryW(path, nullptr) || Exists(path), path);
+}
+
+void WriteBytes(const CVString& path, const ByteBuffer& bytes)
+{
+    MakeFolder(ParentOf(path));
+    const win32::UniqueHandle file(::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    Require(file && (bytes.empty() || ::WriteFile(file.Get(), bytes.data(), bytes.size(), &written, nullptr)), path);
+}
+
+void CopyTo(const CVString& source, const CVString& target)
+{
+    MakeFolder(ParentOf(target));
+    Require(::CopyFileW(source, target, FALSE), source);
+}
+
+ByteBuffer ReadBytes(const CVString& path)
+{
+    const win32::UniqueHandle file(
+        ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    Require(static_cast<bool>(file), path);
+    ByteBuffer bytes;
+    bytes.resize(::GetFileSize(file.Get(), nullptr));
+    DWORD read = 0;
+    Require(bytes.empty() || ::ReadFile(file.Get(), bytes.data(), bytes.size(), &read, nullptr), path);
+    return bytes;
+}
+
+void RemoveTree(const CVString& path)
+{
+    // Wine cannot remove a link itself.
+    if (Exists(path))
+        RunHostCommand({L"rm", L"-rf", HostPath(path)});
+}
+
+void LinkFolder(const CVString& link, const CVString& target)
+{
+    MakeFolder(ParentOf(link));
+    Require(RunHostCommand({L"ln", L"-s", HostPath(target), HostPath(link)}) == 0, link);
+}
+
+int RunHostCommand(const std::vector<CVString>& arguments)
+{
+    std::vector<std::vector<char>> texts;
+    std::vector<char*> pointers;
+    for (const CVString& argument : arguments)
+        pointers.push_back(texts.emplace_back(argument.GetAsMultiByte(CP_UTF8)).data());
+    pointers.push_back(nullptr);
+    return HostBridge<LONG(char* const*, int)>(L"ntdll.dll", "__wine_unix_spawnvp")(pointers.data(), TRUE);
+}
+
+CVString HostPath(const CVString& path)
+{
+    char* name = HostBridge<char*(const wchar_t*)>(L"kernel32.dll", "wine_get_unix_file_name")(path);
+    Require(name, path);
+    CVString result;
+    const int room = ::lstrlenA(name) + 1;
+    ::MultiByteToWideChar(CP_UTF8, 0, name, -1, result.GetBuffer(room), room);
+    result.ReleaseBuffer();
+    ::HeapFree(::GetProcessHeap(), 0, name);
+    return result;
+}
+
+CVString LibraryFolder()
+{
+    wchar_t path[MAX_PATH]{};
+    ::GetModuleFileNameW(::GetModuleHandleW(L"q4utilQN.dll"), path, MAX_PATH);
+    return ParentOf(path);
+}
+
+CVString FixturePath(const CVString& relativePath)
+{
+    // Through the environment, because a child may be running a copy of the library.
+    wchar_t inherited[MAX_PATH]{};
+    CVString path = ::GetEnvironmentVariableW(L"Q4_TEST_FIXTURES", inherited, MAX_PATH)
+                        ? CVString(inherited)
+                        : LibraryFolder() + L"\\fixtures";
+    if (!relativePath.IsEmpty())
+        path += L'\\' + relativePath;
+    path.Replace(L'/', L'\\');
+    return path;
+}

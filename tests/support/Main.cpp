@@ -1,0 +1,56 @@
+// The entry point of every test program.
+
+#include "support/ChildProcess.h"
+#include "support/IsolatedRegistry.h"
+#include "support/MessageBoxes.h"
+#include "support/Test.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace
+{
+
+LONG WINAPI EndRun(EXCEPTION_POINTERS* pointers)
+{
+    const auto* address = static_cast<const char*>(pointers->ExceptionRecord->ExceptionAddress);
+    HMODULE module = nullptr;
+    char name[MAX_PATH] = "?";
+    if (::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, address, &module))
+        ::GetModuleFileNameA(module, name, MAX_PATH);
+    std::printf("Crash %08lX at %s+0x%llX\n", pointers->ExceptionRecord->ExceptionCode, name,
+                address - reinterpret_cast<const char*>(module));
+    std::fflush(stdout);
+    ::TerminateProcess(::GetCurrentProcess(), EXIT_FAILURE);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// Wine swallows a crash inside a window procedure and exits with 0, so crashes are caught before any handler.
+LONG WINAPI EndRunOnCrash(EXCEPTION_POINTERS* pointers)
+{
+    const DWORD code = pointers->ExceptionRecord->ExceptionCode;
+    const bool crash = (code == EXCEPTION_ACCESS_VIOLATION && !ExpectedFault::IsActive()) ||
+                       code == EXCEPTION_ILLEGAL_INSTRUCTION || code == EXCEPTION_INT_DIVIDE_BY_ZERO;
+    return crash ? EndRun(pointers) : EXCEPTION_CONTINUE_SEARCH;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    ::AddVectoredExceptionHandler(TRUE, EndRunOnCrash);
+    ::SetUnhandledExceptionFilter(EndRun);
+
+    // The C runtime would read TZ by rules of its own, and disagree with the system about the zone.
+    _putenv("TZ=");
+    _tzset();
+
+    testing::InitGoogleMock(&argc, argv);
+    IsolatedRegistry::JoinParent();
+    const MessageBoxes unexpected(MessageBoxes::knUnexpected);
+    if (const auto result = ChildRoutine::RunIfAsked())
+        return *result;
+    return RUN_ALL_TESTS();
+}
