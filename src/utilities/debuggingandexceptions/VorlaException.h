@@ -42,6 +42,19 @@ public:
     // For developers: what was thrown, from where, in which contexts and with which details.
     static CVString GetExceptionDescription(const std::exception& exception);
 
+    // Tells the user of a failure in a message box; the exception is null when what was caught is no std::exception.
+    // Nothing is shown when quiet, nor, unless showAlways, in a service or where nobody may be there to answer; only a
+    // lack of memory is always shown. The caption is that of the owner or its parent, else the title, else the
+    // driver's own. The catcher's place and the further text are not shown.
+    static void DisplayExceptionMessage(bool showAlways, bool quiet, const std::exception* exception,
+                                        const CVString& file, int line, const CVString& function,
+                                        const ExecutionContextStack* stack, HWND owner, const CVString& title,
+                                        const CVString& furtherText) noexcept;
+    static void DisplayExceptionMessage(bool showAlways, bool quiet, const std::exception* exception,
+                                        const CVString& file, int line, const CVString& function,
+                                        const ExecutionContextStack* stack, HWND owner, unsigned int titleId,
+                                        const CVString& furtherText) noexcept;
+
     // Diagnostic hooks; they do nothing and return false.
     static bool AllowForExceptionDebug(const CVString& type, const CVString& message, const CVString& file, int line,
                                        const CVString& function, bool quiet, const ExecutionContextStack* stack,
@@ -60,6 +73,11 @@ protected:
                                                      const CVString& function, const ExecutionContextStack* stack);
 
 private:
+    static CVString GetCustomerTitleString(HWND owner, const CVString& title);
+    static CVString GetCustomerTitleString(HWND owner, unsigned int titleId);
+    static void GetCustomerMessageIDsForException(const std::exception* exception, unsigned int& problemId,
+                                                  unsigned int& adviceId);
+
     CVString DescribeOrigin() const;
 
     CVString m_csFile;

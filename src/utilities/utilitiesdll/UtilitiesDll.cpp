@@ -6,6 +6,7 @@
 
 #include "utilities/utilitiesdll/foundation/internal/MemoryPoolManager.h"
 #include "utilities/utilitiesdll/foundation/UtilitiesDllPerThreadStorage.h"
+#include "utilities/utilitiesdll/text/TextResourceLoader.h"
 #include "utilities/utilitiesdll/win32/Module.h"
 
 #include <system_error>
@@ -38,6 +39,12 @@ StaticLibCriticalResource UtilitiesDllPerThreadStorage::m_soAllocatedObjectsVect
 std::vector<UtilitiesDllPerThreadStorage*> UtilitiesDllPerThreadStorage::m_vpoAllocatedObjects;
 FixedBlockSizeMemoryPool UtilitiesDllPerThreadStorage::m_soSharedPtrMemoryPoolForNewThreads = MakeSharedPtrMemoryPool();
 static PerThreadStorageLifetime s_oPerThreadStorageLifetime;
+
+CriticalResource TextResourceLoader::m_soResourceLoaderResource(L"TextResourceLoaderResource");
+std::map<unsigned long, SharedPtr<ResourceLoader>> TextResourceLoader::m_oLoadedDlls;
+std::map<unsigned long, CVString> TextResourceLoader::m_oLoadedLanguages;
+std::map<CVString, SharedPtr<ResourceLoader>> TextResourceLoader::m_oLoadedDllsByPath;
+std::map<CVString, CVString> TextResourceLoader::m_oLoadedLanguagesByPath;
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, void* /*reserved*/)
 {

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "utilities/utilitiesdll/Export.h"
+#include "utilities/utilitiesdll/foundation/CriticalResource.h"
+#include "utilities/utilitiesdll/foundation/CVString.h"
+#include "utilities/utilitiesdll/foundation/SharedPtr.h"
+#include "utilities/utilitiesdll/text/ResourceLoader.h"
+
+#include <map>
+#include <vector>
+#include <windows.h>
+
+// Gives each thread the texts of the language module that it is bound to.
+//
+// A module lies in a folder named by its language code ("en-us", "de"). It is loaded once for each spelling of its
+// path, and stays until the library unloads. A binding is kept by thread id and outlives its thread. All operations
+// may be called from any thread.
+class Q4UTIL_API TextResourceLoader
+{
+public:
+    // ---- Binding the calling thread. Each returns whether it is bound afterwards. Without force, a thread that is
+    // bound stays as it is; a forced binding that fails leaves it unbound, but with its former language.
+
+    static bool Initialize(const CVString& modulePath, bool force);
+    // The module of that name in the folder of the user's language or, lacking it, in the first language folder.
+    static bool InitializeFromDesignatedStartingPath(const CVString& startFolder, const CVString& fileName, bool force);
+    // Replaces the thread's binding by that of the lowest thread id; false when no thread is bound.
+    static bool InitializeByUsingFirstAvailableThreadData();
+    // The English main module below this library's own folder, without force.
+    static bool InitializeEnglishFromCurrentModulePath();
+
+    // ---- Languages and their files
+
+    // Appends the name of each subfolder that holds a file of that name.
+    static void DetermineInstalledLanguageList(const CVString& languageFolder, const CVString& fileName,
+                                               std::vector<CVString>& languages);
+    // The code of the user's interface language; "en-us" for one that the driver does not have.
+    static CVString GetCurrentUserUILanguage();
+
+    // ---- The texts of the calling thread. An unbound thread has none.
+
+    // Empty when there is no such text.
+    static CVString LoadStringW(unsigned long long id);
+    // As ResourceLoader::LoadStringW; E_FAIL and an empty buffer for an unbound thread.
+    static HRESULT LoadStringW(unsigned long long id, wchar_t* buffer, unsigned long bufferBytes);
+    // The text whose id the string starts with, in decimal digits.
+    static CVString LoadStringFromResourceIdString(const CVString& id);
+    static HINSTANCE GetInstance();
+    static CVString GetCurrentLanguage();
+    static bool IsRightToLeftLanguage();
+
+private:
+    static bool IsThisThreadBound();
+    // Null when unbound. A module that has been loaded never goes, so the pointer outlasts the lock.
+    static const ResourceLoader* LoaderOfThisThread();
+    static bool LoadLanguageModule(const CVString& modulePath);
+    static CVString ModulePathInFirstLanguage(const CVString& languageFolder, const CVString& fileName,
+                                              const CVString& fallback);
+
+    // Guards the maps, and the counts of the shared pointers in them.
+    static CriticalResource m_soResourceLoaderResource;
+    static std::map<unsigned long, SharedPtr<ResourceLoader>> m_oLoadedDlls;
+    static std::map<unsigned long, CVString> m_oLoadedLanguages;
+    static std::map<CVString, SharedPtr<ResourceLoader>> m_oLoadedDllsByPath;
+    static std::map<CVString, CVString> m_oLoadedLanguagesByPath;
+};
