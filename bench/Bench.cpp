@@ -9,8 +9,9 @@
 namespace
 {
 
-constexpr double kdShortestBatchSeconds = 0.02;
-constexpr int knBatches = 9;
+// The best of many short batches, so that a busy machine disturbs the result little.
+constexpr double kdShortestBatchSeconds = 0.002;
+constexpr int knBatches = 25;
 
 struct Entry
 {

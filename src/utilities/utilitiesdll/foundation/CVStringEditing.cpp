@@ -14,7 +14,7 @@ namespace
 
 const wchar_t* SearchOrdinal(const wchar_t* text, const wchar_t* wanted)
 {
-    return std::wcsstr(text, wanted);
+    return *wanted ? std::wcsstr(text, wanted) : text;
 }
 
 const wchar_t* SearchNoCase(const wchar_t* text, const wchar_t* wanted)
