@@ -6,6 +6,8 @@
 #include <vector>
 #include <windows.h>
 
+class ByteBuffer;
+
 // The header in front of a string's characters.
 struct CVStringData
 {
@@ -154,6 +156,13 @@ public:
     std::vector<CVString> Tokenize(wchar_t separator) const;
     // The words between runs of white space; one empty piece when there are none.
     std::vector<CVString> TokenizeUsingWhitespace() const;
+
+    // Base64 with padding and line breaks, as VorlaUtilities makes and reads it. Units go low byte first; decoding
+    // them drops one final 0 unit.
+    CVString Base64EncodeUnicodeString() const;
+    CVString Base64DecodeAsUnicodeString() const;
+    static CVString Base64EncodeBinaryData(const ByteBuffer& bytes);
+    ByteBuffer Base64DecodeAsBinaryData() const;
 
 protected:
     CVStringData* GetData() const { return reinterpret_cast<CVStringData*>(m_pchData) - 1; }

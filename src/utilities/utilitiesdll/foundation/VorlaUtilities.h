@@ -72,8 +72,69 @@ public:
 
     // The full path of a module's file; null names the process's executable.
     static CVString getModuleName(HINSTANCE module);
+    // The folder of that file, with its trailing backslash.
+    static CVString getModulePath(HINSTANCE module);
+    // The same two for this library.
+    static CVString getModuleName();
+    static CVString getModulePath();
+
     // What follows the last backslash.
     static CVString getFileNameFromFullPath(const CVString& path);
+    // What comes before that, the backslash included.
+    static CVString getPathFromFileName(const CVString& path);
+    // These split at the last dot of the whole text, even one in a folder's name. The dot belongs to the extension.
+    static CVString GetNameWithoutExtension(const CVString& name);
+    static CVString GetNameWithoutExtensionOrSpaces(const CVString& name);
+    static CVString GetExtensionFromFileName(const CVString& name);
+
+    // Append the files, or the folders, that match a pattern in a folder and everywhere below it. Links to folders
+    // are not followed, and the folders "." and ".." give nothing. False when the folder cannot be read.
+    static bool FindFilesInSubdirectories(const CVString& folder, const CVString& pattern, bool fullPaths,
+                                          std::vector<CVString>& out);
+    static bool FindDirsInSubdirectories(const CVString& folder, const CVString& pattern, bool fullPaths,
+                                         std::vector<CVString>& out);
+
+    // Replaces each %NAME%, in any case, by its value and leaves unknown names as written. The environment is read
+    // once, at first need; in the spooler and the isolation host it is the logged-on user's. Does not throw.
+    static CVString ResolveEnvironmentVariables(const CVString& text);
+
+    // ---- Names of stored things. Keys and files on users' machines bear these names, so the rules cannot change.
+
+    static CVString GetPrinterPortsKey();
+    static CVString GetLanFaxKey();
+    static CVString GetLanFaxPreferencesKey();
+
+    // A printer's name, up to its first comma, as the name of one registry key.
+    static CVString ConvertPrinterNameToRegistryKey(const CVString& printerName, HANDLE printer);
+    static CVString ConvertPrinterNameToFilenameCompatible(const CVString& printerName, HANDLE printer);
+    // A port's name, up to its first comma, as the name of a key or a file. A long IPP address is hashed.
+    static CVString GetPrinterPortNameCompatibleWithRegistryAndFiles(const CVString& portName, bool unused = false);
+    // Trims, turns what a file name cannot hold (except "*") into "_", and appends "_port" to a reserved name.
+    static void MakeStringCompatibleWithFilenameCompatible(CVString& text);
+
+    // ---- Encodings
+
+    // Without flags the text is padded, and CR LF follows each 57 bytes' worth, even at the very end.
+    static constexpr unsigned long kulBase64NoPadding = 1;
+    static constexpr unsigned long kulBase64NoLineBreaks = 2;
+
+    // Room that is enough; 0 for a negative length. The first throws ExceptionInvalidArgument from 512 MB on.
+    static int Base64EncodeGetRequiredLength(int length, unsigned long flags = 0);
+    static int Base64DecodeGetRequiredLength(int length);
+    // *outLength gives the room and receives the count written; no terminator is. Returns 0 for a null pointer, a
+    // negative length or less than the required room, else 1.
+    static int Base64Encode(const unsigned char* data, int length, wchar_t* out, int* outLength,
+                            unsigned long flags = 0);
+    // Skips whatever is not a Base64 digit and stops at a 0 unit. *outLength gives the room and receives the full
+    // count of bytes, also when they do not all fit, which returns 0.
+    static int Base64Decode(const wchar_t* text, int length, unsigned char* out, int* outLength);
+
+    // Percent-encodes the text's UTF-8 bytes, apart from ASCII letters, digits and "-.=_~".
+    static CVString EncodeURI(const CVString& text);
+
+    // Checks the form only: printable ASCII, a plain or quoted local part, and a domain with a dot.
+    static bool IsEmailAddressValid(const CVString& address);
+    static bool IsEmailAddressValid(const wchar_t* address);
 
     // ---- The process and the system
 
