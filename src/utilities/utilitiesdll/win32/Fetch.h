@@ -5,6 +5,7 @@
 
 #include <cwchar>
 #include <optional>
+#include <utility>
 #include <windows.h>
 
 namespace win32
