@@ -1,5 +1,6 @@
 #include "utilities/utilitiesdll/text/ResourceLoader.h"
 
+#include "utilities/utilitiesdll/storage/SimpleFile.h"
 #include "utilities/utilitiesdll/win32/Module.h"
 
 #include <strsafe.h>
@@ -77,4 +78,14 @@ HRESULT ResourceLoader::LoadCustomResource(const wchar_t* name, const wchar_t* t
 HRESULT ResourceLoader::LoadCustomResource(unsigned int id, const wchar_t* type, ByteBuffer& out, bool) const
 {
     return LoadCustomResource(MAKEINTRESOURCEW(id), type, out);
+}
+
+HRESULT ResourceLoader::UnpackCustomResourceToFile(unsigned int id, const CVString& type, const CVString& path,
+                                                   bool) const
+{
+    ByteBuffer bytes;
+    if (FAILED(LoadCustomResource(id, type, bytes)))
+        return E_FAIL;
+    SimpleFile(path).WriteTheFile(bytes);
+    return S_OK;
 }
