@@ -140,6 +140,8 @@ public:
 
     // False for null and for INVALID_HANDLE_VALUE.
     static bool IsValidHandle(HANDLE handle);
+    // HKEY_LOCAL_MACHINE in the spooler and its isolation host, HKEY_CURRENT_USER in any other process.
+    static HKEY GetRegistryHiveByContext();
     // True when nobody may be there to see a window of this process.
     static bool MayBeANonInteractiveProcess();
     // Shows a message in the first active session, so also from a service, and waits for the button chosen.

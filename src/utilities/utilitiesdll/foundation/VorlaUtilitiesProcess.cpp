@@ -1,8 +1,9 @@
-// VorlaUtilities: whether anyone can see this process's windows, and the message box that reaches a user regardless.
+// VorlaUtilities: what kind of process this is, and the message box that reaches a user from any of them.
 
+#include "environment/system/DriverLoadedContext.h"
 #include "environment/system/OperatingSystem.h"
 #include "utilities/utilitiesdll/foundation/VorlaUtilities.h"
-#include "utilities/utilitiesdll/win32/Unique.h"
+#include "utilities/utilitiesdll/win32/Sessions.h"
 
 #include <algorithm>
 #include <optional>
@@ -28,22 +29,6 @@ bool HasVisibleWindowStation()
            (flags.dwFlags & WSF_VISIBLE);
 }
 
-std::vector<DWORD> ActiveSessions()
-{
-    win32::Unique<WTS_SESSION_INFOW*, ::WTSFreeMemory> sessions;
-    DWORD count = 0;
-    if (!::WTSEnumerateSessionsW(WTS_CURRENT_SERVER_HANDLE, 0, 1, sessions.Put(), &count))
-        return {};
-
-    std::vector<DWORD> active;
-    for (DWORD index = 0; index < count; ++index)
-    {
-        if (sessions.Get()[index].State == WTSActive)
-            active.push_back(sessions.Get()[index].SessionId);
-    }
-    return active;
-}
-
 std::optional<int> AskInSession(DWORD session, const CVString& text, const CVString& caption, unsigned int style)
 {
     DWORD answer = 0;
@@ -59,6 +44,11 @@ std::optional<int> AskInSession(DWORD session, const CVString& text, const CVStr
 bool VorlaUtilities::IsValidHandle(HANDLE handle)
 {
     return handle && handle != INVALID_HANDLE_VALUE;
+}
+
+HKEY VorlaUtilities::GetRegistryHiveByContext()
+{
+    return DriverLoadedContext().IsSpoolerContext() ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
 }
 
 bool VorlaUtilities::MayBeANonInteractiveProcess()
@@ -84,9 +74,9 @@ int VorlaUtilities::NoHangDebugMessageBox(HWND owner, const wchar_t* text, const
         flags |= MB_SERVICE_NOTIFICATION | MB_SETFOREGROUND;
     }
     const CVString title = SafeFormatString(L"%s (%s: %s)", caption, specialKind ? specialKind : L"Process",
-                                            OperatingSystem().GetNameOfModule(false).GetLpcwstr());
+                                            OperatingSystem::GetNameOfModule(nullptr, false).GetLpcwstr());
 
-    const std::vector<DWORD> sessions = ActiveSessions();
+    const std::vector<DWORD> sessions = win32::ActiveSessions();
     const CVString message = CVString(text) + (sessions.size() > 1 ? kszSeveralSessionsWarning : L"");
     if (!sessions.empty())
     {

@@ -6,21 +6,15 @@
 namespace win32
 {
 
-namespace
-{
-
-bool HasAttribute(const wchar_t* path, DWORD attribute)
-{
-    const DWORD attributes = ::GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & attribute);
-}
-
-} // namespace
-
 CVString JoinPath(const CVString& folder, const CVString& name)
 {
     const bool needsBackslash = !folder.IsEmpty() && folder.GetAt(folder.GetLength() - 1) != L'\\';
     return needsBackslash ? folder + L'\\' + name : folder + name;
+}
+
+std::optional<CVString> FullPath(const CVString& path)
+{
+    return FetchText([&](wchar_t* text, DWORD units) { return ::GetFullPathNameW(path, units, text, nullptr); });
 }
 
 FolderListing::FolderListing(const CVString& folder, const CVString& pattern)
@@ -46,6 +40,12 @@ FolderListing::FolderListing(const CVString& folder, const CVString& pattern)
             m_voEntries.push_back({name, JoinPath(folder, name), found.dwFileAttributes, found.ftLastWriteTime});
     } while (::FindNextFileW(search.Get(), &found));
     m_bComplete = ::GetLastError() == ERROR_NO_MORE_FILES;
+}
+
+bool HasAttribute(const wchar_t* path, DWORD attribute)
+{
+    const DWORD attributes = ::GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & attribute);
 }
 
 bool IsFolder(const wchar_t* path)

@@ -2,6 +2,7 @@
 
 #include "utilities/utilitiesdll/foundation/CVString.h"
 
+#include <optional>
 #include <vector>
 #include <windows.h>
 
@@ -11,6 +12,9 @@ namespace win32
 // The folder, a backslash unless the folder ends with one, and the name. An empty folder gives the name alone, never
 // a path in the root of the current drive.
 CVString JoinPath(const CVString& folder, const CVString& name);
+
+// The path as seen from the current directory, without "." and ".." levels; it need not exist.
+std::optional<CVString> FullPath(const CVString& path);
 
 struct FolderEntry
 {
@@ -48,6 +52,8 @@ private:
     bool m_bComplete = false;
 };
 
+// False also when the attributes cannot be read.
+bool HasAttribute(const wchar_t* path, DWORD attribute);
 // True for an existing folder, or a link to one.
 bool IsFolder(const wchar_t* path);
 // True when the path itself is a reparse point.

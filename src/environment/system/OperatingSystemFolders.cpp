@@ -1,0 +1,174 @@
+// OperatingSystem: making, deleting and copying folders.
+
+#include "environment/system/OperatingSystem.h"
+#include "utilities/utilitiesdll/win32/Folder.h"
+#include "utilities/utilitiesdll/win32/Scope.h"
+
+#include <shellapi.h>
+
+namespace
+{
+
+// The results of DeleteDirectoryRecursively.
+constexpr int knDone = 1;
+constexpr int knFailed = 0;
+constexpr int knFolderRemains = -1;
+
+constexpr int knDriveRootLength = 3;
+constexpr int knNotFound = -1;
+
+bool MakeLevel(const CVString& path)
+{
+    if (::CreateDirectoryW(path, nullptr))
+        return true;
+    const win32::LastErrorKeeper keeper;
+    return win32::IsFolder(path);
+}
+
+// The index of the backslash that follows the drive or the server's name.
+int FindEndOfRoot(const CVString& path)
+{
+    if (const int colon = path.Find(L":\\"); colon != knNotFound)
+        return colon + 1;
+    const int server = path.Find(L"\\\\");
+    return server == knNotFound ? knNotFound : path.Find(L'\\', server + 2);
+}
+
+bool MakeAncestors(const CVString& path)
+{
+    const int root = FindEndOfRoot(path);
+    if (root == knNotFound)
+        return true;
+    for (int end = path.Find(L'\\', root + 1); end != knNotFound; end = path.Find(L'\\', end + 1))
+    {
+        if (!MakeLevel(path.Left(end)))
+            return false;
+    }
+    return true;
+}
+
+bool RemoveFile(const CVString& path)
+{
+    ::SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+    return ::DeleteFileW(path);
+}
+
+// With a trailing separator, a path may stand for a link's target in place of the link.
+CVString WithoutTrailingSeparators(CVString path)
+{
+    path.TrimRight(L"\\/");
+    return path;
+}
+
+bool DeleteMatchingFiles(const CVString& folder, const CVString& pattern)
+{
+    if (const CVString link = WithoutTrailingSeparators(folder); win32::IsLink(link))
+    {
+        ::RemoveDirectoryW(link);
+        return true;
+    }
+
+    const win32::FolderListing entries(folder);
+    if (!entries)
+        return false;
+    for (const win32::FolderEntry& match : win32::FolderListing(folder, pattern))
+    {
+        if (!match.IsFolder() && ::SetFileAttributesW(match.path, FILE_ATTRIBUTE_NORMAL))
+            ::DeleteFileW(match.path);
+    }
+    for (const win32::FolderEntry& entry : entries)
+    {
+        if (entry.IsFolder())
+            DeleteMatchingFiles(entry.path, pattern);
+    }
+    ::RemoveDirectoryW(folder);
+    return true;
+}
+
+int RemoveEmptyFolderOrLink(const CVString& path)
+{
+    ::SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+    return ::RemoveDirectoryW(path) ? knDone : knFolderRemains;
+}
+
+int DeleteTree(const CVString& folder, bool descend)
+{
+    if (const CVString link = WithoutTrailingSeparators(folder); win32::IsLink(link))
+        return RemoveEmptyFolderOrLink(link);
+
+    const win32::FolderListing entries(folder);
+    if (!entries)
+        return knDone;
+
+    bool keptSubfolder = false;
+    for (const win32::FolderEntry& entry : entries)
+    {
+        if (entry.IsFolder() && !descend)
+            keptSubfolder = true;
+        else if (entry.IsFolder() ? DeleteTree(entry.path, descend) != knDone : !RemoveFile(entry.path))
+            return knFailed;
+    }
+    if (!entries.IsComplete())
+        return knFailed;
+    return keptSubfolder ? knDone : RemoveEmptyFolderOrLink(folder);
+}
+
+// The shell takes lists of paths, which end with a second terminator.
+CVString AsShellList(const CVString& path)
+{
+    return path + CVString(L'\0', 1);
+}
+
+bool RunShellOperation(UINT operation, const wchar_t* sources, const wchar_t* targets)
+{
+    SHFILEOPSTRUCTW request{.wFunc = operation,
+                            .pFrom = sources,
+                            .pTo = targets,
+                            .fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOCONFIRMMKDIR | FOF_NOERRORUI};
+    return ::SHFileOperationW(&request) == 0;
+}
+
+} // namespace
+
+bool OperatingSystem::CreateDirectoryW(const CVString& path)
+{
+    if (MakeLevel(path))
+        return true;
+    CVString folder = path;
+    RemoveTrailingBackslashIfPresent(folder);
+    return MakeAncestors(folder) && MakeLevel(folder);
+}
+
+bool OperatingSystem::DeleteDirectory(const CVString& folder, const CVString& pattern)
+{
+    if (folder == L"." || folder == L"..")
+        return true;
+    if (folder.IsEmpty() || !win32::FullPath(pattern))
+        return false;
+    // Resolved once, because another thread may change the current directory during the walk.
+    const auto root = win32::FullPath(folder);
+    return root && DeleteMatchingFiles(*root, pattern);
+}
+
+int OperatingSystem::DeleteDirectoryRecursively(CVString folder, bool descend)
+{
+    RemoveTrailingBackslashIfPresent(folder);
+    return folder.GetLength() <= knDriveRootLength ? knFailed : DeleteTree(folder, descend);
+}
+
+bool OperatingSystem::DeleteDirectoryUsingShell(const CVString& folder)
+{
+    return !folder.IsEmpty() && RunShellOperation(FO_DELETE, AsShellList(folder), nullptr);
+}
+
+bool OperatingSystem::CopyFileOrDirectoryUsingShell(const CVString& source, const CVString& target)
+{
+    return !source.IsEmpty() && !target.IsEmpty() &&
+           RunShellOperation(FO_COPY, AsShellList(source), AsShellList(target));
+}
+
+bool OperatingSystem::CopyDirectoryUsingShell(const CVString& source, const CVString& target)
+{
+    // To the shell, a pattern that matches nothing need not be a failure.
+    return win32::IsFolder(source) && CopyFileOrDirectoryUsingShell(win32::JoinPath(source, L"*.*"), target);
+}
