@@ -9,9 +9,9 @@
 namespace
 {
 
-void** FindImportSlot(const char* name)
+void** FindImportSlot(const wchar_t* importer, const char* name)
 {
-    auto* const base = reinterpret_cast<BYTE*>(::GetModuleHandleW(L"q4utilQN.dll"));
+    auto* const base = reinterpret_cast<BYTE*>(::GetModuleHandleW(importer));
     const auto* headers =
         reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
     const DWORD table = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
@@ -44,8 +44,9 @@ using Allocator = std::type_identity<void* (*)(size_t)>;
 
 } // namespace
 
-ImportSwap::ImportSwap(const char* name, void* replacement, std::shared_ptr<void> keptAlive)
-    : m_ppSlot(FindImportSlot(name)), m_pPrevious(Overwrite(m_ppSlot, replacement)), m_pKeptAlive(std::move(keptAlive))
+ImportSwap::ImportSwap(const char* name, void* replacement, std::shared_ptr<void> keptAlive, const wchar_t* importer)
+    : m_ppSlot(FindImportSlot(importer, name)), m_pPrevious(Overwrite(m_ppSlot, replacement)),
+      m_pKeptAlive(std::move(keptAlive))
 {
 }
 

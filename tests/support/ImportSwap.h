@@ -15,7 +15,8 @@
 class [[nodiscard]] ImportSwap
 {
 public:
-    ImportSwap(const char* name, void* replacement, std::shared_ptr<void> keptAlive = {});
+    ImportSwap(const char* name, void* replacement, std::shared_ptr<void> keptAlive = {},
+               const wchar_t* importer = L"q4utilQN.dll");
     ImportSwap(ImportSwap&& other) noexcept;
     ~ImportSwap();
 

@@ -49,6 +49,11 @@ IsolatedRegistry::~IsolatedRegistry()
     Use(m_csOuterKey);
 }
 
+bool IsolatedRegistry::IsActive()
+{
+    return !KeyInUse().IsEmpty();
+}
+
 void IsolatedRegistry::JoinParent()
 {
     if (const CVString key = KeyInUse(); !key.IsEmpty())

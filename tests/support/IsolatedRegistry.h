@@ -12,6 +12,7 @@ public:
     IsolatedRegistry& operator=(const IsolatedRegistry&) = delete;
     ~IsolatedRegistry();
 
+    static bool IsActive();
     // In a child process, takes up the parent's isolated registry if it has one.
     static void JoinParent();
 

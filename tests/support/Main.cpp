@@ -2,6 +2,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/IsolatedRegistry.h"
+#include "support/IsolatedSpooler.h"
 #include "support/MessageBoxes.h"
 #include "support/Test.h"
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
 
     testing::InitGoogleMock(&argc, argv);
     IsolatedRegistry::JoinParent();
+    IsolatedSpooler::JoinParent();
     const MessageBoxes unexpected(MessageBoxes::knUnexpected);
     if (const auto result = ChildRoutine::RunIfAsked())
         return *result;

@@ -26,6 +26,20 @@ CVString BoundedText(const wchar_t (&field)[Units])
     return BoundedText(field, sizeof(field));
 }
 
+// The texts of a list that an empty text ends or, lacking one, the block's last whole unit.
+inline std::vector<CVString> BoundedTextList(const void* bytes, size_t size)
+{
+    std::vector<CVString> texts;
+    for (size_t offset = 0; offset < size; offset += (texts.back().GetLength() + 1) * sizeof(wchar_t))
+    {
+        const CVString text = BoundedText(static_cast<const BYTE*>(bytes) + offset, size - offset);
+        if (text.IsEmpty())
+            break;
+        texts.push_back(text);
+    }
+    return texts;
+}
+
 // What a system call wrote. Records often point into their own block, so it moves but is never copied.
 class Fetched
 {

@@ -1,0 +1,103 @@
+#include "support/IsolatedSpooler.h"
+
+#include "support/Files.h"
+#include "support/ImportSwap.h"
+#include "support/IsolatedRegistry.h"
+#include "support/Test.h"
+
+#include <winspool.h>
+
+namespace
+{
+
+constexpr wchar_t kszVariable[] = L"Q4_TEST_SPOOLER";
+
+UINT WINAPI GetPrivateSystemDirectory(wchar_t* path, UINT units)
+{
+    return ::GetEnvironmentVariableW(kszVariable, path, units);
+}
+
+bool IsIsolated()
+{
+    return GetPrivateSystemDirectory(nullptr, 0) != 0;
+}
+
+CVString DriverDirectory()
+{
+    wchar_t path[MAX_PATH]{};
+    DWORD needed = 0;
+    EXPECT_TRUE(
+        ::GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(path), sizeof(path), &needed));
+    return path;
+}
+
+ImportSwap RedirectBackEnd()
+{
+    constexpr wchar_t kszBackEnd[] = L"localspl.dll";
+    ::LoadLibraryW(kszBackEnd);
+    return {"GetSystemDirectoryW", std::bit_cast<void*>(&GetPrivateSystemDirectory), {}, kszBackEnd};
+}
+
+void EnterWhatANewPrefixHas()
+{
+    const CVString print = L"System\\CurrentControlSet\\Control\\Print\\";
+    const CVString ports = L"Software\\Microsoft\\Windows NT\\CurrentVersion\\Ports";
+    const struct
+    {
+        CVString key;
+        CVString name;
+        CVString text;
+    } values[] = {
+        {print + L"Environments\\Windows x64\\Print Processors\\winprint", L"Driver", L"winprint.dll"},
+        {print + L"Monitors\\Local Port", L"Driver", L"localspl.dll"},
+        {ports, L"FILE:", L""},
+        {ports, L"LPT1:", L""},
+        {ports, L"LPT2:", L""},
+    };
+    for (const auto& [key, name, text] : values)
+    {
+        const DWORD size = (text.GetLength() + 1) * sizeof(wchar_t);
+        EXPECT_EQ(::RegSetKeyValueW(HKEY_LOCAL_MACHINE, key, name, REG_SZ, text.GetLpcwstr(), size), ERROR_SUCCESS);
+    }
+}
+
+} // namespace
+
+struct IsolatedSpooler::State
+{
+    State()
+    {
+        if (!IsolatedRegistry::IsActive())
+            registry.emplace();
+        EnterWhatANewPrefixHas();
+        ::SetEnvironmentVariableW(kszVariable, systemFolder.Path());
+    }
+
+    ~State() { ::SetEnvironmentVariableW(kszVariable, nullptr); }
+
+    std::optional<IsolatedRegistry> registry;
+    TempFolder systemFolder;
+    ImportSwap redirection = RedirectBackEnd();
+};
+
+IsolatedSpooler::IsolatedSpooler()
+{
+    static std::weak_ptr<State> s_pShared;
+    if (!IsIsolated())
+    {
+        s_pShared = m_pState = std::make_shared<State>();
+        MakeFolder(DriverFolder());
+    }
+    m_pState = s_pShared.lock();
+}
+
+CVString IsolatedSpooler::DriverFolder() const
+{
+    return DriverDirectory() + L"\\3";
+}
+
+void IsolatedSpooler::JoinParent()
+{
+    if (IsIsolated())
+        static const ImportSwap s_oRedirection = RedirectBackEnd();
+}
