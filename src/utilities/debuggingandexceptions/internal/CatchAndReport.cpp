@@ -22,7 +22,7 @@ const std::exception* CurrentException() noexcept
 
 } // namespace
 
-void ReportCurrentException(const RaiseSite& catcher, bool quiet) noexcept
+void ReportCurrentException(const RaiseSite& catcher, bool quiet, const CVString& furtherText) noexcept
 {
     CVString file;
     CVString function;
@@ -38,5 +38,5 @@ void ReportCurrentException(const RaiseSite& catcher, bool quiet) noexcept
         // The failure is worth reporting even without its place.
     }
     VorlaException::DisplayExceptionMessage(false, quiet, CurrentException(), file, catcher.Line(), function, stack,
-                                            nullptr, CVString(), CVString());
+                                            nullptr, CVString(), furtherText);
 }

@@ -4,7 +4,7 @@
 
 // Reports the exception that is being handled through VorlaException::DisplayExceptionMessage. With quiet, only a
 // lack of memory is shown. Call it from a catch block.
-void ReportCurrentException(const RaiseSite& catcher, bool quiet = false) noexcept;
+void ReportCurrentException(const RaiseSite& catcher, bool quiet = false, const CVString& furtherText = {}) noexcept;
 
 // The outer edge of an operation that lets no exception escape: the action's result, or failure once whatever it
 // threw has been reported.
