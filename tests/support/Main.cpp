@@ -1,6 +1,7 @@
 // The entry point of every test program.
 
 #include "support/ChildProcess.h"
+#include "support/IsolatedCommonData.h"
 #include "support/IsolatedRegistry.h"
 #include "support/IsolatedSpooler.h"
 #include "support/MessageBoxes.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv)
     testing::InitGoogleMock(&argc, argv);
     IsolatedRegistry::JoinParent();
     IsolatedSpooler::JoinParent();
+    IsolatedCommonData::JoinParent();
     const MessageBoxes unexpected(MessageBoxes::knUnexpected);
     if (const auto result = ChildRoutine::RunIfAsked())
         return *result;

@@ -73,7 +73,8 @@ protected:
     HANDLE m_hObject = INVALID_HANDLE_VALUE;
 
 private:
-    // Both return a Win32 error.
-    DWORD BuildLabel(DWORD level, ByteBuffer& acl) const;
-    DWORD WriteSecurity(EXPLICIT_ACCESS_W* entry, DWORD level);
+    // Changes the DACL, the label or both. Returns a Win32 error.
+    DWORD WriteSecurity(SECURITY_INFORMATION parts, EXPLICIT_ACCESS_W& entry, DWORD level);
+    // Leaves acl empty for the level that needs no label. False with the last error.
+    bool BuildLabel(DWORD level, ByteBuffer& acl) const;
 };

@@ -145,19 +145,18 @@ public:
     // Creates an empty file in the temporary folder and returns its path; empty on failure.
     CVString GetTempFileNameW() const;
 
-// <userenv.h> makes this name a macro. Callers that include it undefine the macro too.
+// <userenv.h> makes a macro that turns the first of these names into the second.
 #pragma push_macro("GetUserProfileDirectory")
 #undef GetUserProfileDirectory
     // Of the process's user. Throws ExceptionUserFailure.
     CVString GetUserProfileDirectory() const;
+    CVString GetUserProfileDirectoryW() const
+    {
+        return GetUserProfileDirectory();
+    }
 #pragma pop_macro("GetUserProfileDirectory")
 
 private:
-    class RegistryVisit;
-
-    // The base folder followed by that owner's, made on request.
-    static CVString GetOwnersLowIntegrityFolderPath(const CVString& owner, bool create);
-
     HKEY m_hCurrentRoot;
     HKEY m_hChosenRoot;
     CVString m_csComponent;

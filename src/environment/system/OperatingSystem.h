@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utilities/utilitiesdll/Export.h"
+#include "utilities/utilitiesdll/foundation/CriticalResource.h"
 #include "utilities/utilitiesdll/foundation/CVString.h"
 
 #include <array>
@@ -113,6 +114,10 @@ public:
     bool GetInternetExplorerVersion(WORD& major, WORD& minor, WORD& build, WORD& subBuild);
     // True when the calling thread may not write to its user's registry hive.
     static bool IsThreadWithLowPermissions();
+    // True in a browser's protected-mode process, and in a splwow64.exe that is as restricted. Decided once.
+    static bool IsIeProtectedModeProcess();
+    // True when the thread may write to its user's hive and the process is not in protected mode.
+    static bool IsOkToWriteToHkcu();
 
     // ---- The session and the host process
 
@@ -235,6 +240,11 @@ private:
 
     static std::atomic<OperatingSystemType> m_eOS;
     static std::atomic<TriValueType> m_b64bitOS;
+
+    // The lock guards the other two. The path is blank until protected mode has been probed.
+    static StaticLibCriticalResource m_StaticLibCriticalResource;
+    static CVString m_csDLLPath;
+    static bool m_bInProtectedModeProcess;
 
     std::array<WORD, 4> m_awExplorerVersion{};
     bool m_bExplorerVersionLookedUp = false;

@@ -136,8 +136,35 @@ public:
     static bool IsEmailAddressValid(const CVString& address);
     static bool IsEmailAddressValid(const wchar_t* address);
 
+    // ---- Names for debug output
+
+    // Constant texts; a code without a name gives one that says so.
+    static const wchar_t* DeviceCapabilitiesString(unsigned long index);
+    static const wchar_t* DocumentEventString(int event);
+    static const wchar_t* XpsDocumentEventString(int event);
+    // The names of the bits of dmFields, joined by "|", eight to a line; "Undefined" for null.
+    static CVString DevmodeDmFieldString(const DEVMODEW* mode);
+    // These two are always empty.
+    static const wchar_t* DevmodeModeString(unsigned long mode);
+    static const wchar_t* HkeyString(HKEY key);
+    // The four 16-bit parts, such as "5.1.2.3".
+    static CVString GetDisplayableFileVersion(unsigned long long version);
+
+    // ---- The desktop
+
+    // 1 when the text has replaced what the clipboard held, else 0.
+    static int PutStringOnClipboard(const wchar_t* text, HWND owner);
+    // Draws a bitmap, less its pixels of one colour, into a window at the place of the target, usually a control of
+    // that window. With stretch, at the target's size too.
+    static void DrawTransparentBmp(HDC dc, HWND window, HBITMAP bitmap, HWND target, unsigned long transparentColour,
+                                   int stretch);
+    static void DrawTransparentBmp(HWND window, HBITMAP bitmap, HWND target, unsigned long transparentColour,
+                                   int stretch);
+
     // ---- The process and the system
 
+    // A name that is the same for the same texts and account, and differs between accounts.
+    static CVString GetUniqueMutexName(const CVString& first, const CVString& second);
     // False for null and for INVALID_HANDLE_VALUE.
     static bool IsValidHandle(HANDLE handle);
     // HKEY_LOCAL_MACHINE in the spooler and its isolation host, HKEY_CURRENT_USER in any other process.

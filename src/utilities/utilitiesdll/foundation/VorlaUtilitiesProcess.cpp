@@ -1,5 +1,6 @@
 // VorlaUtilities: what kind of process this is, and the message box that reaches a user from any of them.
 
+#include "environment/security/ResourceAccessControl.h"
 #include "environment/system/DriverLoadedContext.h"
 #include "environment/system/OperatingSystem.h"
 #include "utilities/utilitiesdll/foundation/VorlaUtilities.h"
@@ -40,6 +41,11 @@ std::optional<int> AskInSession(DWORD session, const CVString& text, const CVStr
 }
 
 } // namespace
+
+CVString VorlaUtilities::GetUniqueMutexName(const CVString& first, const CVString& second)
+{
+    return ResourceAccessControl().CreateRegKeyNameBasedOnThreadOwner() + L'_' + first + L'_' + second;
+}
 
 bool VorlaUtilities::IsValidHandle(HANDLE handle)
 {

@@ -17,6 +17,8 @@ using UniqueWts = Unique<T*, ::WTSFreeMemory>;
 
 // The ids of this machine's active sessions, in the system's order; none when they cannot be listed.
 std::vector<DWORD> ActiveSessions();
+// The same, for a caller that must tell that failure from there being none.
+std::optional<std::vector<DWORD>> TryListActiveSessions();
 
 // A number that describes the current session; empty when the call fails or its answer has another size.
 template <class Number>
