@@ -241,12 +241,24 @@ protected:
                                           ByteBuffer& buffer);
 
 private:
-    // GetPrinterInfo with the level that belongs to the record.
+    // GetPrinterInfo and SetPrinterInfo at the level that belongs to the record, and one text of such a record.
     template <class Record>
     Record* ReadInfo(HANDLE printer);
+    template <class Record>
+    bool WriteInfo(HANDLE printer, Record& info);
+    template <class Record>
+    bool ReadInfoText(HANDLE printer, wchar_t* Record::*field, CVString& text);
 
     void* FetchInfo(HANDLE printer, DWORD level, DWORD size);
     void* ConvertInfoFromLevel2(HANDLE printer, DWORD level);
+    // The caller holds the port cache's lock.
+    CVString ReadAndCachePort(HANDLE printer, const CVString& name);
+
+    // Any argument may point into the data buffer, which therefore changes last.
+    void* ReadData(HANDLE printer, const wchar_t* key, const wchar_t* value);
+    bool WriteData(HANDLE printer, const wchar_t* key, const wchar_t* value, DWORD type, ByteBuffer data);
+    bool DeleteData(HANDLE printer, const wchar_t* key, const wchar_t* value);
+    static std::vector<CVString> ListData(HANDLE printer, const wchar_t* key);
     void ClearPrinterData();
 
     static std::map<CVString, CVString> m_PortCaches;

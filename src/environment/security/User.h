@@ -114,6 +114,28 @@ public:
     static const wchar_t* GetDevmode1stLevelCacheEntriesRegSubKeyName();
     static const wchar_t* GetDevmodeMergeCacheEntriesRegSubKeyName();
 
+    // ---- One printer's caches in the user's low-integrity areas
+
+    // The keys, whose root is HKEY_LOCAL_MACHINE; they are not created. Without a name, the handle's printer is meant.
+    static void GetCurrentUsersRegKeyNameForPrinter(HANDLE printer, const wchar_t* printerName, HKEY& root,
+                                                    CVString& keyName);
+    static void GetCurrentUsersRegKeyForPtPcCache(HANDLE printer, const wchar_t* printerName, HKEY& root,
+                                                  CVString& keyName);
+    // Both levels of the device-mode cache lie below the same key.
+    static void GetCurrentUsersRegKeyForDevmodeMergeCache(HANDLE printer, const wchar_t* printerName, HKEY& root,
+                                                          CVString& keyName);
+    static void GetCurrentUsersRegKeyForDevmode1stLevelCache(HANDLE printer, const wchar_t* printerName, HKEY& root,
+                                                             CVString& keyName);
+    // Below the given folder or, without one, the user's. The status is always 0, also when creating fails.
+    static CVString GetCurrentUsersFolderPathForPtPcCache(HANDLE printer, const CVString& printerName, bool create,
+                                                          long& status, const wchar_t* folder);
+    // "l2c_<hash>.cache", whatever the case of the key's ASCII letters.
+    static CVString GetCurrentUsersDevmodeMergeCacheFileName(const CVString& printerKey);
+    // Below that owner's folder or, without one, the user's, which is then always made. The user name is not used.
+    static CVString GetCurrentUsersDevmodeMergeCacheFileNameAndPath(const CVString& printerKey, const wchar_t* userName,
+                                                                    const wchar_t* ownerFolder, const wchar_t* unused,
+                                                                    bool create);
+
     // ---- Rights and identity
 
     // Whether the calling thread, as whomever it impersonates, is an administrator now. Throws ExceptionUserFailure.

@@ -23,3 +23,19 @@ Record* Printer::ReadInfo(HANDLE printer)
 {
     return static_cast<Record*>(GetPrinterInfo(printer, kdwInfoLevel<Record>));
 }
+
+template <class Record>
+bool Printer::ReadInfoText(HANDLE printer, wchar_t* Record::*field, CVString& text)
+{
+    text.Empty();
+    const Record* info = ReadInfo<Record>(printer);
+    if (info)
+        text = info->*field;
+    return info != nullptr;
+}
+
+template <class Record>
+bool Printer::WriteInfo(HANDLE printer, Record& info)
+{
+    return SetPrinterInfo(printer, kdwInfoLevel<Record>, reinterpret_cast<BYTE*>(&info), 0);
+}

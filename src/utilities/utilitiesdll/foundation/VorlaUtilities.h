@@ -104,7 +104,8 @@ public:
     static CVString GetLanFaxKey();
     static CVString GetLanFaxPreferencesKey();
 
-    // A printer's name, up to its first comma, as the name of one registry key.
+    // A printer's name, up to its first comma, as the name of one registry key. Given its handle, the hidden
+    // printer that renders for a remote one goes by the remote printer's name, without the server's domain.
     static CVString ConvertPrinterNameToRegistryKey(const CVString& printerName, HANDLE printer);
     static CVString ConvertPrinterNameToFilenameCompatible(const CVString& printerName, HANDLE printer);
     // A port's name, up to its first comma, as the name of a key or a file. A long IPP address is hashed.

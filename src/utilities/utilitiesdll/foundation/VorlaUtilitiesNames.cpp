@@ -1,5 +1,6 @@
 // VorlaUtilities: the names under which printers and ports are stored.
 
+#include "environment/print/internal/HiddenPrinterName.h"
 #include "utilities/utilitiesdll/crypto/Hash32.h"
 #include "utilities/utilitiesdll/foundation/VorlaUtilities.h"
 
@@ -62,9 +63,9 @@ CVString VorlaUtilities::GetLanFaxPreferencesKey()
     return GetLanFaxKey() + L"Preferences";
 }
 
-CVString VorlaUtilities::ConvertPrinterNameToRegistryKey(const CVString& printerName, HANDLE /*printer*/)
+CVString VorlaUtilities::ConvertPrinterNameToRegistryKey(const CVString& printerName, HANDLE printer)
 {
-    return EscapedForKeyName(printerName.SpanExcluding(L","));
+    return EscapedForKeyName(ResolveHiddenPrinterName(printerName, printer).SpanExcluding(L","));
 }
 
 CVString VorlaUtilities::ConvertPrinterNameToFilenameCompatible(const CVString& printerName, HANDLE printer)

@@ -1,0 +1,56 @@
+#include "environment/print/internal/PrinterInfo.h"
+#include "environment/print/Printer.h"
+#include "utilities/utilitiesdll/win32/Fetch.h"
+
+#include <algorithm>
+#include <span>
+
+bool Printer::EnumeratePrinters(DWORD flags, DWORD level, ByteBuffer& out, DWORD* count)
+{
+    if (!count)
+        return false;
+    *count = 0;
+    out.clear();
+
+    constexpr int knSizeQueryAndOneRead = 2;
+    DWORD found = 0;
+    auto records = win32::FetchGrowing(
+        [&](BYTE* data, DWORD size, DWORD* needed) {
+            found = 0;
+            return ::EnumPrintersW(flags, nullptr, level, data, size, needed, &found);
+        },
+        knSizeQueryAndOneRead);
+    if (!records)
+        return false;
+    out = std::move(records->Bytes());
+    *count = found;
+    return true;
+}
+
+int Printer::EnumLocalPrinters(ByteBuffer& out)
+{
+    DWORD count = 0;
+    EnumeratePrinters(PRINTER_ENUM_LOCAL, kdwInfoLevel<PRINTER_INFO_2W>, out, &count);
+    return static_cast<int>(count);
+}
+
+int Printer::EnumLocalAndNetworkPrinters(ByteBuffer& out)
+{
+    DWORD count = 0;
+    EnumeratePrinters(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS | PRINTER_ENUM_NETWORK,
+                      kdwInfoLevel<PRINTER_INFO_4W>, out, &count);
+    return static_cast<int>(count);
+}
+
+bool Printer::IsPrintDriverInstalledMultipleTimes(const CVString& driverName)
+{
+    if (driverName.IsEmpty())
+        return false;
+    ByteBuffer records;
+    const size_t count = EnumLocalPrinters(records);
+    const std::span printers(reinterpret_cast<const PRINTER_INFO_2W*>(records.data()), count);
+    const auto usesDriver = [&](const PRINTER_INFO_2W& info) {
+        return info.pDriverName && driverName == info.pDriverName;
+    };
+    return std::ranges::count_if(printers, usesDriver) > 1;
+}
