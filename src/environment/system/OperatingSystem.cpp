@@ -2,13 +2,19 @@
 
 #include "environment/system/OperatingSystem.h"
 
+#include "utilities/debuggingandexceptions/internal/CatchAndReport.h"
+#include "utilities/registry/RegistryKey.h"
+#include "utilities/utilitiesdll/win32/Module.h"
 #include "utilities/utilitiesdll/win32/Sessions.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <tuple>
 
 namespace
 {
+
+constexpr wchar_t kszExplorerKey[] = L"Software\\Microsoft\\Internet Explorer\\";
 
 constexpr int knNotAvailable = -1;
 
@@ -64,6 +70,23 @@ bool IsHighContrastOn()
            (contrast.dwFlags & HCF_HIGHCONTRASTON);
 }
 
+bool IsThemeOn()
+{
+    return CatchAndReport(L"OperatingSystem::IsUiThemeEnabled", false, [] {
+        const win32::UniqueModule themes = win32::LoadSystemModule(L"UxTheme.dll");
+        const auto isThemeActive = win32::FindFunction<BOOL()>(themes.Get(), "IsThemeActive");
+        return isThemeActive && isThemeActive();
+    });
+}
+
+CVString ReadExplorerVersion()
+{
+    RegistryKey key;
+    if (!RegistryKey::OpenRegistryKey(key, RegistryKey(HKEY_LOCAL_MACHINE, false), kszExplorerKey, KEY_READ))
+        return {};
+    return key.GetStringValue(L"Version", {});
+}
+
 } // namespace
 
 OperatingSystem::OperatingSystem() : m_wLanguage(::GetUserDefaultLangID()), m_wCodePage(static_cast<WORD>(::GetACP()))
@@ -89,6 +112,36 @@ bool OperatingSystem::IsMetricCountry()
 bool OperatingSystem::IsHighContrastAccessibilityEnabled()
 {
     return Remembered(m_eHighContrast, IsHighContrastOn);
+}
+
+bool OperatingSystem::IsUiThemeEnabled()
+{
+    return Remembered(m_eThemeActive, IsThemeOn);
+}
+
+bool OperatingSystem::GetInternetExplorerVersion(WORD& major, WORD& minor, WORD& build, WORD& subBuild)
+{
+    if (!m_bExplorerVersionLookedUp)
+        GetInternetExplorerVersion();
+    std::tie(major, minor, build, subBuild) = std::tuple_cat(m_awExplorerVersion);
+    return m_bExplorerVersionValid;
+}
+
+void OperatingSystem::GetInternetExplorerVersion()
+{
+    m_bExplorerVersionLookedUp = true;
+    size_t found = 0;
+    for (const CVString& part : ReadExplorerVersion().Tokenize(L'.'))
+    {
+        if (!part.IsEmpty() && found < m_awExplorerVersion.size())
+            m_awExplorerVersion[found++] = static_cast<WORD>(_wtoi(part));
+    }
+    m_bExplorerVersionValid = found == m_awExplorerVersion.size();
+}
+
+bool OperatingSystem::IsThreadWithLowPermissions()
+{
+    return !RegistryKey::DoesThreadHavePermissiontoWriteToHkcu();
 }
 
 int OperatingSystem::GetTerminalServicesClientProtocol()

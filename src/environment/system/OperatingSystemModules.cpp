@@ -9,6 +9,8 @@
 namespace
 {
 
+constexpr wchar_t kszNoVersion[] = L"??.??.??.??";
+
 struct Translation
 {
     WORD language;
@@ -136,4 +138,15 @@ unsigned int OperatingSystem::GetFileLanguage(const CVString& path)
 unsigned int OperatingSystem::GetFileLanguage(HINSTANCE module)
 {
     return GetFileLanguage(GetNameOfModule(module, true));
+}
+
+CVString OperatingSystem::GetDisplayableFileVersion(const CVString& path)
+{
+    unsigned long long version = 0;
+    return GetFileVersion(path, version) ? VorlaUtilities::GetDisplayableFileVersion(version) : CVString(kszNoVersion);
+}
+
+CVString OperatingSystem::GetDisplayableFileVersion(HINSTANCE module)
+{
+    return GetDisplayableFileVersion(GetNameOfModule(module, true));
 }
