@@ -1,7 +1,7 @@
 // ResourceAccessControl: accounts, their SIDs and their names.
 
 #include "environment/security/ResourceAccessControl.h"
-#include "utilities/utilitiesdll/win32/Fetch.h"
+#include "utilities/utilitiesdll/win32/Accounts.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
 #include <sddl.h>
@@ -14,29 +14,6 @@ constexpr wchar_t kszAnonymousOwner[] = L"S-ANONYMOUS";
 constexpr wchar_t kszLowOwner[] = L"S-LOW";
 constexpr wchar_t kszUnknownOwner[] = L"S-UNKNOWN";
 
-// Runs an account lookup, bool(Unit* answer, DWORD* size, wchar_t* domain, DWORD* domainSize), and once more with the
-// room it asks for. Empty, with the last error, when it fails.
-template <class Unit, class Lookup>
-std::vector<Unit> LookUpAccount(Lookup lookup)
-{
-    constexpr DWORD kdwUsualRoom = 32;
-    DWORD size = kdwUsualRoom;
-    DWORD domainSize = kdwUsualRoom;
-    for (int attempts = 2; attempts > 0; --attempts)
-    {
-        std::vector<Unit> answer(size);
-        std::vector<wchar_t> domain(domainSize);
-        if (lookup(answer.data(), &size, domain.data(), &domainSize))
-            return answer;
-        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER)
-            break;
-        // For the text that did fit, the size reported may leave out the terminator.
-        size = std::max<DWORD>(size, answer.size());
-        domainSize = std::max<DWORD>(domainSize, domain.size());
-    }
-    return {};
-}
-
 // Local System, Local Service and Network Service are S-1-5-18, -19 and -20.
 bool IsServiceAccount(const CVString& sid)
 {
@@ -47,12 +24,9 @@ bool IsServiceAccount(const CVString& sid)
 
 CVString OwnerOf(HANDLE token)
 {
-    const auto fetched = win32::FetchGrowing([&](BYTE* data, DWORD size, DWORD* needed) {
-        return ::GetTokenInformation(token, TokenUser, data, size, needed);
-    });
-    const TOKEN_USER* user = fetched ? fetched->As<TOKEN_USER>() : nullptr;
+    ByteBuffer user = win32::UserSidOf(token);
     win32::UniqueLocal<wchar_t> sid;
-    if (!user || !::ConvertSidToStringSidW(user->User.Sid, sid.Put()))
+    if (user.empty() || !::ConvertSidToStringSidW(user.data(), sid.Put()))
         return kszUnknownOwner;
     return IsServiceAccount(sid.Get()) ? kszSystemAccounts : sid.Get();
 }
@@ -91,15 +65,9 @@ bool ResourceAccessControl::GetTrusteeNameFromStringSid(CVString sid, CVString& 
 
 bool ResourceAccessControl::GetTrusteeNameFromSid(PSID sid, CVString& name)
 {
-    name.Empty();
-    const auto found = LookUpAccount<wchar_t>([&](wchar_t* answer, DWORD* size, wchar_t* domain, DWORD* domainSize) {
-        SID_NAME_USE use{};
-        return ::LookupAccountSidW(nullptr, sid, answer, size, domain, domainSize, &use);
-    });
-    if (found.empty())
-        return false;
-    name = win32::BoundedText(found.data(), found.size() * sizeof(wchar_t));
-    return true;
+    const auto found = win32::AccountNameOf(sid);
+    name = found.value_or(CVString());
+    return found.has_value();
 }
 
 ByteBuffer ResourceAccessControl::GetSidFromTrustee(const wchar_t* name) const
@@ -110,9 +78,5 @@ ByteBuffer ResourceAccessControl::GetSidFromTrustee(const wchar_t* name) const
         ::SetLastError(ERROR_NONE_MAPPED);
         return {};
     }
-    const auto sid = LookUpAccount<BYTE>([&](BYTE* answer, DWORD* size, wchar_t* domain, DWORD* domainSize) {
-        SID_NAME_USE use{};
-        return ::LookupAccountNameW(nullptr, name, answer, size, domain, domainSize, &use);
-    });
-    return {sid.begin(), sid.end()};
+    return win32::AccountSidOf(name);
 }

@@ -2,7 +2,7 @@
 
 #include "environment/system/VProcess.h"
 #include "utilities/debuggingandexceptions/internal/Raise.h"
-#include "utilities/utilitiesdll/win32/Fetch.h"
+#include "utilities/utilitiesdll/win32/Accounts.h"
 #include "utilities/utilitiesdll/win32/Sessions.h"
 
 namespace
@@ -16,28 +16,6 @@ win32::UniqueHandle OpenTokenOf(HANDLE process, DWORD access)
     if (!::OpenProcessToken(process, access, token.Put()))
         return {};
     return token;
-}
-
-std::optional<CVString> AccountNameOf(HANDLE token)
-{
-    const auto user = win32::FetchGrowing([&](BYTE* data, DWORD size, DWORD* needed) {
-        return ::GetTokenInformation(token, TokenUser, data, size, needed);
-    });
-    if (!user || !user->As<TOKEN_USER>())
-        return std::nullopt;
-
-    const PSID sid = user->As<TOKEN_USER>()->User.Sid;
-    DWORD nameUnits = 0;
-    DWORD domainUnits = 0;
-    SID_NAME_USE use{};
-    ::LookupAccountSidW(nullptr, sid, nullptr, &nameUnits, nullptr, &domainUnits, &use);
-    if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || nameUnits == 0 || domainUnits == 0)
-        return std::nullopt;
-    std::vector<wchar_t> name(nameUnits);
-    std::vector<wchar_t> domain(domainUnits);
-    if (!::LookupAccountSidW(nullptr, sid, name.data(), &nameUnits, domain.data(), &domainUnits, &use))
-        return std::nullopt;
-    return name.data();
 }
 
 } // namespace
@@ -60,7 +38,8 @@ CVString VProcess::GetProcessOwner(HANDLE process)
         [&] { ::AdjustTokenPrivileges(token.Get(), FALSE, &previous, 0, nullptr, nullptr); });
     EnableTokenPrivilege(token.Get(), SE_TCB_NAME, previous);
 
-    const auto name = AccountNameOf(token.Get());
+    ByteBuffer user = win32::UserSidOf(token.Get());
+    const auto name = user.empty() ? std::nullopt : win32::AccountNameOf(user.data());
     if (!name)
         Raise<ExceptionProcessFailure>(L"VProcess::GetProcessOwner");
     return *name;
