@@ -1,5 +1,6 @@
 // User: making the areas that low-integrity processes may write to.
 
+#include "environment/security/internal/UserFolder.h"
 #include "environment/security/RegistryAccessControl.h"
 #include "environment/security/User.h"
 #include "environment/system/OperatingSystem.h"
@@ -67,15 +68,19 @@ CVString FolderOf(const CVString& owner, bool create, bool trailingSlash)
     const CVString base = User::GetBaseLowIntegrityFolderPathCreatedAtInstall(true);
     const CVString folder = base + owner + (trailingSlash ? L"\\" : L"");
     if (create)
-    {
-        if (VFolder::DoesFolderExist(base) != 1)
-            User::CreateBaseLowIntegrityFolderPathAndSetAccessControl();
-        OperatingSystem::CreateDirectoryW(folder);
-    }
+        CreateUserFolder(folder);
     return folder;
 }
 
 } // namespace
+
+void CreateUserFolder(const CVString& folder)
+{
+    const CVString base = User::GetBaseLowIntegrityFolderPathCreatedAtInstall(true);
+    if (folder.FindNoCase(base) == 0 && VFolder::DoesFolderExist(base) != 1)
+        User::CreateBaseLowIntegrityFolderPathAndSetAccessControl();
+    OperatingSystem::CreateDirectoryW(folder);
+}
 
 CVString User::GetBaseLowIntegrityFolderPathCreatedAtInstall(bool trailingSlash)
 {
