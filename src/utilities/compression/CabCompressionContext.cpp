@@ -80,21 +80,21 @@ void CabCompressionContext::AddFile()
     const bool added = ::FCIAddFile(
         m_hFci, source, nameInside, FALSE, Callback<&Context::DoFciGetNextCabinet, FALSE>::Call,
         Callback<&Context::DoFciGetStatus>::Call, Callback<&Context::DoFciGetOpenInfo>::Call, tcompTYPE_MSZIP);
-    cabinet::EndStep(added, m_csErrorText, L"CabCompressionContext::AddFile");
+    cabinet::EndStep(Wrote(added), m_csErrorText, L"CabCompressionContext::AddFile");
 }
 
 void CabCompressionContext::FlushFolder()
 {
     const bool flushed = ::FCIFlushFolder(m_hFci, Callback<&Context::DoFciGetNextCabinet, FALSE>::Call,
                                           Callback<&Context::DoFciGetStatus>::Call);
-    cabinet::EndStep(flushed, m_csErrorText, L"CabCompressionContext::FlushFolder");
+    cabinet::EndStep(Wrote(flushed), m_csErrorText, L"CabCompressionContext::FlushFolder");
 }
 
 void CabCompressionContext::FlushCabinet()
 {
     const bool flushed = ::FCIFlushCabinet(m_hFci, FALSE, Callback<&Context::DoFciGetNextCabinet, FALSE>::Call,
                                            Callback<&Context::DoFciGetStatus>::Call);
-    cabinet::EndStep(flushed, m_csErrorText, L"CabCompressionContext::FlushCabinet");
+    cabinet::EndStep(Wrote(flushed), m_csErrorText, L"CabCompressionContext::FlushCabinet");
 }
 
 void CabCompressionContext::CloseCabinetContext(bool raise)
@@ -172,6 +172,12 @@ long CabCompressionContext::DoFciGetStatus(UINT type, ULONG, ULONG size2)
         m_csErrorText += CVString::FormatString(
             L"CabCompressionContext::DoFciGetStatus(): Unrecognized type status %ld! Ignoring it. ", type);
     return 0;
+}
+
+// A compressor that runs out of memory may leave its block empty, and say so only in the error record.
+bool CabCompressionContext::Wrote(bool result) const
+{
+    return result && !m_oError.fError;
 }
 
 CabFileObjectManager::Holder CabCompressionContext::FileNamed(const char* name)

@@ -32,6 +32,7 @@ protected:
     virtual long DoFciGetStatus(UINT type, ULONG size1, ULONG size2);
 
 private:
+    bool Wrote(bool result) const;
     CabFileObjectManager::Holder FileNamed(const char* name);
     CabFileObjectManager::Holder FileOf(INT_PTR handle);
 

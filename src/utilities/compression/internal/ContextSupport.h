@@ -26,7 +26,7 @@ auto Contained(Action&& action, decltype(action()) failure = CabAbstractFile::kn
 
 inline void* Allocate(ULONG size)
 {
-    return ::operator new(size, std::nothrow);
+    return Contained([&] { return ::operator new(size); }, nullptr);
 }
 
 inline void Free(void* block)

@@ -1,0 +1,294 @@
+#include "utilities/compression/CabCompressedBuffer.h"
+
+#include "support/ChildProcess.h"
+#include "support/ImportSwap.h"
+#include "support/Sweep.h"
+#include "support/Test.h"
+#include "utilities/debuggingandexceptions/Exceptions.h"
+
+#include <fci.h>
+#include <random>
+#include <thread>
+
+namespace
+{
+
+// Python's zlib.compress of OldSettings(), of 32767 and 32768 times "a", and of nothing.
+const ByteBuffer koZlibSettings = Hex("78dacbcf4951284e2d29c9cc4b2fd651c81fe541790045286631");
+const ByteBuffer koZlib32767 =
+    Hex("78daedc18100000000c320d6f94b1ce45501000000000000000000000000000000000000000000000000"
+        "000000000000c0bd0129418270");
+const ByteBuffer koZlib32768 =
+    Hex("78daedc181000000008020d6fd2516a90a00000000000000000000000000000000000000000000000000"
+        "00000000000018ac1282d1");
+const ByteBuffer koZlibNothing = Hex("78da030000000001");
+
+ByteBuffer OldSettings()
+{
+    ByteBuffer bytes;
+    for (int index = 0; index < 20; ++index)
+        bytes.append(Bytes("old settings, "));
+    return bytes;
+}
+
+ByteBuffer Noise(size_t size, unsigned int seed = 1)
+{
+    std::minstd_rand next(seed);
+    ByteBuffer bytes;
+    bytes.resize(size);
+    std::ranges::generate(bytes, [&] { return 'a' + next() % 16; });
+    return bytes;
+}
+
+ByteBuffer Footed(ByteBuffer data, std::string_view fields, std::string_view signature = "COM5")
+{
+    return data.append(Hex(fields)).append(Bytes(signature));
+}
+
+ByteBuffer Tail(const ByteBuffer& bytes, int count)
+{
+    return {bytes.end() - count, bytes.end()};
+}
+
+ByteBuffer CabinetOf(const ByteBuffer& plain)
+{
+    ByteBuffer cabinet;
+    CabCompressedBuffer::CompressBuffer(plain.data(), plain.size(), cabinet, -1);
+    return cabinet;
+}
+
+ByteBuffer StateOf(const ByteBuffer& plain)
+{
+    return CabCompressedBuffer::CreateWithUncompressedData(plain, -1)->GetCompressedBufferState();
+}
+
+ByteBuffer Restored(const ByteBuffer& state)
+{
+    ByteBuffer plain = Bytes("left over");
+    CabCompressedBuffer::CreateWithBufferState(state)->GetOriginalData(plain);
+    return plain;
+}
+
+void ExpectLeftAlone(const ByteBuffer& state)
+{
+    ByteBuffer data = state;
+    EXPECT_FALSE(CabCompressedBuffer::TryToUncompressStateData(data));
+    EXPECT_EQ(data, state);
+}
+
+} // namespace
+
+CHILD_ROUTINE(StoreFile)
+{
+    WriteBytes(arguments[1], StateOf(ReadBytes(arguments[0])));
+}
+
+TEST(CabCompressedBuffer, AnEmptyBufferIsOnlyAFooter)
+{
+    const ByteBuffer footer = Footed({}, "02 FFFFFFFF 00000000");
+    EXPECT_EQ(CabCompressedBuffer().GetCompressedBufferState(), footer);
+    EXPECT_EQ(Restored(footer), ByteBuffer());
+
+    const auto buffer = CabCompressedBuffer::CreateWithUncompressedData(Noise(300), -1);
+    const auto unused = SWAP_IMPORT(FCICreate, [](auto...) { return nullptr; });
+    buffer->Store(ByteBuffer());
+    EXPECT_EQ(buffer->GetCompressedBufferState(), footer);
+}
+
+TEST(CabCompressedBuffer, TheStateIsOneCabinetAndOneBigEndianFooter)
+{
+    const auto buffer = CabCompressedBuffer::CreateWithUncompressedData(Noise(5000), 0x01020304);
+    const auto clone = buffer->Clone();
+    buffer->Store(Noise(300));
+
+    ByteBuffer cabinet;
+    buffer->GetCompressedData(cabinet);
+    EXPECT_EQ(cabinet, CabinetOf(Noise(300)));
+    EXPECT_EQ(ByteBuffer(buffer->GetCompressedBufferStateLpbyte(), buffer->GetCompressedBufferStateDword()),
+              Footed(cabinet, "02 01020304 0000012C"));
+    EXPECT_EQ(ByteBuffer(&cabinet[26], 8), Hex("0100 0100 0000 3930")) << "folders, files, flags, set";
+    EXPECT_EQ(ByteBuffer(&cabinet[42], 2), Hex("0100")) << "MSZIP";
+    EXPECT_STREQ(reinterpret_cast<const char*>(&cabinet[60]), "//Uncompressed-Data//");
+
+    EXPECT_EQ(Restored(clone->GetCompressedBufferState()), Noise(5000));
+    EXPECT_EQ(CabCompressedBuffer::CreateWithCompressedData(cabinet)->GetCompressedBufferState(), StateOf(Noise(300)));
+}
+
+TEST(CabCompressedBuffer, RoundTripsOnEightThreadsWithoutAFile)
+{
+    std::atomic<int> opened = 0;
+    const auto noFiles = SwapImport("_open", std::type_identity<int (*)()>(), [&] { return ++opened, -1; });
+    std::vector<std::jthread> threads;
+    for (unsigned int seed = 1; seed <= 8; ++seed)
+    {
+        threads.emplace_back([seed] {
+            for (const size_t size : {1, 32768, 32769, 100'000})
+            {
+                const ByteBuffer plain = Noise(size, seed);
+                ByteBuffer data = StateOf(plain);
+                EXPECT_TRUE(CabCompressedBuffer::TryToUncompressStateData(data) && data == plain) << size;
+            }
+        });
+    }
+    threads.clear();
+    EXPECT_EQ(opened, 0);
+}
+
+TEST(CabCompressedBuffer, TheOutputHoldsExactlyTheResult)
+{
+    const ByteBuffer plain = Bytes("short");
+    ByteBuffer out = Noise(1000);
+    CabCompressedBuffer::CompressBuffer(plain.data(), plain.size(), out, 7);
+    EXPECT_EQ(out, CabinetOf(plain));
+    EXPECT_EQ(ByteBuffer(&out[8], 4).getAsIntValue(), std::ssize(out));
+
+    CabCompressedBuffer::UncompressBuffer(out, out);
+    EXPECT_EQ(out, plain);
+
+    for (const ByteBuffer& noCabinet : {ByteBuffer(), Hex(std::string(40, '0'))})
+        EXPECT_THROW(CabCompressedBuffer::UncompressBuffer(noCabinet, out), ExceptionCompression);
+    EXPECT_EQ(out, plain);
+}
+
+TEST(CabCompressedBuffer, AFailedStoreKeepsTheEarlierState)
+{
+    const auto buffer = CabCompressedBuffer::CreateWithUncompressedData(Noise(300), -1);
+    {
+        const auto failing = SWAP_IMPORT(FCIFlushCabinet, [](auto...) { return FALSE; });
+        const auto thrown = Thrown<ExceptionCompression>([&] { buffer->Store(Noise(20)); });
+        ASSERT_TRUE(thrown);
+        EXPECT_EQ(thrown->GetExceptionLocationFunctionName(), L"CabCompressionContext::FlushCabinet");
+    }
+    EXPECT_EQ(buffer->GetOriginalDataSize(), 300u);
+    EXPECT_EQ(buffer->GetCompressedBufferState(), StateOf(Noise(300)));
+}
+
+// Not expanding too: Wine's decompressor does not check its own allocations.
+TEST(CabCompressedBuffer, ALackOfMemoryWhileCompressingGivesAnExceptionOrTheRightState)
+{
+    const ByteBuffer plain = Noise(300);
+    const ByteBuffer state = StateOf(plain);
+    for (size_t failing = 1, made = 1; failing <= made + 1; ++failing)
+    {
+        const Allocations allocations(failing);
+        try
+        {
+            EXPECT_EQ(StateOf(plain), state) << failing;
+        }
+        catch (const std::exception&)
+        {
+        }
+        made = allocations.Count();
+    }
+    EXPECT_EQ(Restored(StateOf(plain)), plain);
+}
+
+TEST(CabCompressedBuffer, RefusesABadFooter)
+{
+    for (const char* state : {"", "123COMP", "123456COM5", "12345678COM5", "1234567COM4", "1234567890123COM6"})
+    {
+        EXPECT_THROW(CabCompressedBuffer::CreateWithBufferState(Bytes(state)),
+                     ExceptionMissingOrBadCompressedBufferFooter)
+            << state;
+        ExpectLeftAlone(Bytes(state));
+    }
+}
+
+TEST(CabCompressedBuffer, NeverTakesTheFootersWordForTheSize)
+{
+    const ByteBuffer plain = Noise(300);
+    const ByteBuffer cabinet = CabinetOf(plain);
+    ByteBuffer otherName = cabinet;
+    otherName[62] = 'X';
+
+    const Allocations allocations;
+    const std::pair<ByteBuffer, ByteBuffer> overstated[] = {
+        {Footed(cabinet, "02 FFFFFFFF 0000012D"), plain}, {Footed(cabinet, "02 FFFFFFFF 7FFFFFFF"), plain},
+        {Footed(cabinet, "02 FFFFFFFF 8000012C"), {}},    {Footed(otherName, "02 FFFFFFFF 0000012C"), {}},
+        {Footed({}, "02 FFFFFFFF 7FFFFFFF"), {}},
+    };
+    for (const auto& [state, yielded] : overstated)
+    {
+        EXPECT_EQ(Restored(state), yielded);
+        ExpectLeftAlone(state);
+    }
+    for (const char* understated : {"02 FFFFFFFF 0000012B", "02 FFFFFFFF 00000000"})
+    {
+        EXPECT_THROW(Restored(Footed(cabinet, understated)), ExceptionCompression);
+        ExpectLeftAlone(Footed(cabinet, understated));
+    }
+    EXPECT_LT(allocations.Largest(), 1'000'000u);
+}
+
+TEST(CabCompressedBuffer, StopsExpandingOncePastTheRecordedSize)
+{
+    ByteBuffer zeros;
+    zeros.resize(5'000'000);
+    const auto bomb = CabCompressedBuffer::CreateWithBufferState(Footed(CabinetOf(zeros), "02 FFFFFFFF 00008000"));
+
+    const Allocations allocations;
+    ByteBuffer out;
+    EXPECT_FALSE(bomb->GetOriginalDataOfRecordedSize(out));
+    EXPECT_THROW(bomb->GetOriginalData(out), ExceptionCompression);
+    EXPECT_LT(allocations.Largest(), 1'000'000u);
+}
+
+TEST(CabCompressedBuffer, ADamagedStateIsRefusedOrGivesTheRightBytes)
+{
+    const ByteBuffer plain = OldSettings();
+    Sweep(StateOf(plain), [&](const ByteBuffer& state) {
+        ByteBuffer data = state;
+        const bool restored = CabCompressedBuffer::TryToUncompressStateData(data);
+        EXPECT_EQ(data, restored ? plain : state) << testing::PrintToString(state);
+        Restored(state);
+    });
+}
+
+TEST(CabCompressedBuffer, ConvertsZlibStatesOfEveryAge)
+{
+    const struct
+    {
+        ByteBuffer state;
+        ByteBuffer plain;
+        const char* footer;
+    } cases[] = {
+        {Footed(koZlibSettings, "01 00000009 00000118"), OldSettings(), "02 00000009 00000118"},
+        {Footed(koZlibSettings, "00000006 00000118", "COM4"), OldSettings(), "02 00000006 00000118"},
+        {Footed(koZlibSettings, "00000118", "COMP"), OldSettings(), "02 FFFFFFFF 00000118"},
+        {Footed(koZlib32767, "00007FFF", "COMP"), Bytes(std::string(32767, 'a')), "02 FFFFFFFF 00007FFF"},
+        {Footed(koZlibNothing, "00000000", "COMP"), {}, "02 FFFFFFFF 00000000"},
+        {Footed({}, "00000006 00000000", "COM4"), {}, "02 00000006 00000000"},
+    };
+    for (const auto& [state, plain, footer] : cases)
+    {
+        const ByteBuffer converted = CabCompressedBuffer::CreateWithBufferState(state)->GetCompressedBufferState();
+        EXPECT_EQ(converted, Footed(plain.empty() ? ByteBuffer() : CabinetOf(plain), footer));
+        ByteBuffer data = state;
+        EXPECT_TRUE(CabCompressedBuffer::TryToUncompressStateData(data) && data == plain) << footer;
+    }
+}
+
+TEST(CabCompressedBuffer, RefusesWhatItCannotConvert)
+{
+    ByteBuffer wrongLiteral = koZlibSettings;
+    wrongLiteral[3] ^= 0x01;
+    ByteBuffer wrongChecksum = koZlibSettings;
+    wrongChecksum.back() ^= 0x01;
+
+    for (const ByteBuffer& state : {
+             Footed(koZlib32768, "00000006 00008000", "COM4"),
+             Footed(koZlibSettings, "03 00000006 00000118"),
+             Footed(koZlibSettings, "FFFF0118", "COMP"),
+             Footed(koZlibSettings, "00000119", "COMP"),
+             Footed(koZlibSettings, "00000000", "COMP"),
+             Footed(wrongLiteral, "00000118", "COMP"),
+             Footed(wrongChecksum, "00000118", "COMP"),
+             Footed(Hex("78"), "00000001", "COMP"),
+             Footed(Noise(0x10000), "00000118", "COMP"),
+         })
+    {
+        SCOPED_TRACE(testing::PrintToString(Tail(state, 9)));
+        EXPECT_THROW(CabCompressedBuffer::CreateWithBufferState(state), ExceptionIncompatibleCompressionFormat);
+        ExpectLeftAlone(state);
+    }
+}

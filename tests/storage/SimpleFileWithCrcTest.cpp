@@ -1,0 +1,93 @@
+#include "support/Files.h"
+#include "support/Sweep.h"
+#include "support/Test.h"
+#include "utilities/compression/CabCompressedBuffer.h"
+#include "utilities/debuggingandexceptions/Exceptions.h"
+#include "utilities/utilitiesdll/storage/SimpleFileWithCompression.h"
+
+namespace
+{
+
+class FramedFile : public testing::Test
+{
+protected:
+    static ByteBuffer Read(SimpleFile& file, unsigned long limit = 0)
+    {
+        ByteBuffer bytes;
+        file.ReadTheFile(bytes, limit);
+        return bytes;
+    }
+
+    const TempFolder m_oFolder;
+    const CVString m_csPath = m_oFolder / L"framed";
+    SimpleFileWithCrc m_oPlain{m_csPath};
+    SimpleFileWithCompression m_oCompressed{m_csPath};
+};
+
+} // namespace
+
+TEST_F(FramedFile, TheLimitCountsOnlyThePayload)
+{
+    m_oPlain.WriteTheFile(Bytes("abc"));
+    // Python: struct.pack("<II", zlib.crc32(b"abc"), 0) + b"abc"
+    EXPECT_EQ(ReadBytes(m_csPath), Hex("C2412435 00000000 616263"));
+    for (const unsigned long limit : {0UL, 3UL, 0xFFFFFFF9UL, 0xFFFFFFFFUL})
+        EXPECT_EQ(Read(m_oPlain, limit), Bytes("abc")) << limit;
+    EXPECT_THROW(Read(m_oPlain, 2), ExceptionReadFile);
+}
+
+TEST_F(FramedFile, AnyDamageOutsideTheFlagsIsRefused)
+{
+    Sweep(Hex("C2412435 00000000 616263"), [&](const ByteBuffer& frame) {
+        WriteBytes(m_csPath, frame);
+        if (frame.size() == 11 && ByteBuffer(&frame[0], 4) == Hex("C2412435") &&
+            ByteBuffer(&frame[8], 3) == Bytes("abc"))
+            EXPECT_EQ(Read(m_oPlain), Bytes("abc"));
+        else
+            EXPECT_THROW(Read(m_oPlain), ExceptionReadFile);
+    });
+}
+
+TEST_F(FramedFile, NothingCanBeReadBackOnlyWhenCompressed)
+{
+    m_oPlain.WriteTheFile({});
+    EXPECT_EQ(ReadBytes(m_csPath), Hex("00000000 00000000"));
+    EXPECT_THROW(Read(m_oPlain), ExceptionReadFile);
+
+    m_oCompressed.WriteTheFile({});
+    EXPECT_EQ(Read(m_oCompressed), ByteBuffer());
+}
+
+TEST_F(FramedFile, RangesAndReadOnlyFilesAreRefused)
+{
+    for (SimpleFile* file : std::initializer_list<SimpleFile*>{&m_oPlain, &m_oCompressed})
+    {
+        ByteBuffer bytes = Bytes("x");
+        EXPECT_THROW(file->ReadFromTheFile(0, 0, 1, bytes), ExceptionReadFile);
+        EXPECT_THROW(file->WriteToTheFile(0, 0, 1, bytes.data()), ExceptionWriteFile);
+        EXPECT_FALSE(Exists(m_csPath));
+
+        file->WriteTheFile(bytes);
+        ::SetFileAttributesW(m_csPath, FILE_ATTRIBUTE_READONLY);
+        EXPECT_THROW(file->WriteTheFile(bytes, SimpleFile::FAAE_CLEAR_READ_ONLY), ExceptionCreateFileForWriting);
+        file->DeleteTheFile(SimpleFile::FAAE_CLEAR_READ_ONLY);
+    }
+}
+
+TEST_F(FramedFile, ACompressedPayloadIsAStateWhoseSizeMustHold)
+{
+    const ByteBuffer plain = Bytes(std::string(300, 'a'));
+    m_oCompressed.WriteTheFile(plain);
+    ByteBuffer state = Read(m_oPlain);
+    EXPECT_EQ(state, CabCompressedBuffer::CreateWithUncompressedData(plain)->GetCompressedBufferState());
+    EXPECT_EQ(ByteBuffer(ReadBytes(m_csPath).data() + 4, 4), Hex("01000000"));
+    EXPECT_EQ(Read(m_oCompressed, state.size()), plain);
+    EXPECT_THROW(Read(m_oCompressed, state.size() - 1), ExceptionReadFile);
+
+    for (const int recorded : {299, 301})
+    {
+        state.end()[-5] = LOBYTE(recorded);
+        m_oPlain.WriteTheFile(state);
+        EXPECT_THROW(Read(m_oCompressed), ExceptionReadFile) << recorded;
+    }
+}
