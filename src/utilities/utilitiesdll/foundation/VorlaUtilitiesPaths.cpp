@@ -1,7 +1,6 @@
 // VorlaUtilities: paths and file names.
 
 #include "utilities/utilitiesdll/foundation/VorlaUtilities.h"
-#include "utilities/utilitiesdll/win32/Fetch.h"
 #include "utilities/utilitiesdll/win32/Folder.h"
 #include "utilities/utilitiesdll/win32/Module.h"
 
@@ -19,8 +18,7 @@ struct TreeSearch
     {
         if (folder == L"." || folder == L"..")
             return true;
-        const auto fullPath = win32::FetchText(
-            [&](wchar_t* text, DWORD units) { return ::GetFullPathNameW(folder, units, text, nullptr); });
+        const auto fullPath = win32::FullPath(folder);
         return fullPath && Walk(*fullPath);
     }
 
