@@ -19,9 +19,12 @@ class Q4UTIL_API Printer
 {
 public:
     // The information level while the buffer holds no record, and the data type while it holds no value.
-    static constexpr DWORD kdwNone = 0xFFFFFFFF;
+    enum : DWORD
+    {
+        kdwNone = 0xFFFFFFFF
+    };
     // The printer-data key of the forms that take none.
-    static constexpr const wchar_t* kszDriverDataKey = L"PrinterDriverData";
+    static constexpr wchar_t kszDriverDataKey[] = L"PrinterDriverData";
 
     // ---- Handles
 
