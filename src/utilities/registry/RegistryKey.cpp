@@ -3,6 +3,7 @@
 #include "utilities/registry/RegistryKey.h"
 
 #include "environment/security/ThreadTokenManager.h"
+#include "environment/security/User.h"
 #include "utilities/debuggingandexceptions/internal/Raise.h"
 #include "utilities/utilitiesdll/foundation/VorlaUtilities.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
@@ -172,6 +173,20 @@ bool RegistryKey::DoesThreadHavePermissiontoWriteToHkcu()
     long status = ERROR_SUCCESS;
     CreateRegistryKey(RegistryKey(HKEY_CURRENT_USER, false), L"Software", KEY_WRITE, status, false);
     return status != ERROR_ACCESS_DENIED;
+}
+
+bool RegistryKey::IsHkcuRegistryHiveHkuDotDefault()
+{
+    try
+    {
+        const CVString path = User(L"PrinterDriver").BuildRegistryPath(L"", true, false);
+        const RegistryKey key = CreateRegistryKey(RegistryKey(HKEY_CURRENT_USER, false), path, KEY_READ, false);
+        return key.GetStringValue(L"Hive", L"") == L".default";
+    }
+    catch (const ExceptionRegistryRequest&)
+    {
+        return false;
+    }
 }
 
 bool RegistryKey::EnumKeyNames(std::vector<CVString>& names) const
