@@ -1,5 +1,6 @@
 #include "support/Files.h"
 #include "support/Test.h"
+#include "support/Texts.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
 namespace
@@ -7,6 +8,7 @@ namespace
 
 DWORD RunHost(int rounds)
 {
+    ::SetEnvironmentVariableW(L"Q4_TEST_TEXTS", TextModulePath(Texts::Ids));
     CVString commandLine =
         CVString::FormatString(L"\"%s\" \"%s\\q4utilQN.dll\" \"%s\" %d", FixturePath(L"host/host.exe").GetLpcwstr(),
                                LibraryFolder().GetLpcwstr(), FixturePath(L"host/client.dll").GetLpcwstr(), rounds);
