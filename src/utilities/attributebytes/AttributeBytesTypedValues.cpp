@@ -4,8 +4,6 @@
 #include "utilities/utilitiesdll/foundation/Number.h"
 #include "utilities/utilitiesdll/foundation/VorlaUtilities.h"
 
-#include <climits>
-#include <cmath>
 #include <tuple>
 
 using namespace attributebytes;
@@ -17,7 +15,6 @@ namespace
 constexpr RaiseSite koValueIdSite{L"AttributeBytesOptionValue::GetValueIdValue", 104};
 constexpr RaiseSite koFeatureIdSite{L"AttributeBytesOptionValue::GetFeatureIdValue", 120};
 
-constexpr double kdHalvesAwayFromZero = 0.499999;
 constexpr long long kllLastSecondOfYear3000 = 32'535'215'999;
 constexpr size_t kuShortestBlobNotShown = 80;
 
@@ -31,9 +28,8 @@ CVString Described(const AttributeBytesValue& value, const wchar_t* format, Fiel
 
 ByteBuffer StateOfLength(const Dimension& length)
 {
-    const double exact = length.GetDoubleValue(Dimension::DUE_1000THS_OF_MMS);
-    const double bounded = std::isnan(exact) ? 0 : std::clamp<double>(exact, LONG_MIN, LONG_MAX);
-    return ByteBuffer::createFromLongValue(static_cast<long>(Number::Round(bounded, 0, kdHalvesAwayFromZero)));
+    const Number thousandths = length.GetValue(Dimension::DUE_1000THS_OF_MMS);
+    return ByteBuffer::createFromLongValue(thousandths.GetLongValue(Number::kdRoundHalfUp));
 }
 
 Dimension WalkBufferToGetLength(unsigned char*& cursor, unsigned int& remaining)
