@@ -3,6 +3,7 @@
 #include "utilities/debuggingandexceptions/internal/Raise.h"
 #include "utilities/utilitiesdll/foundation/ExecutionContextStack.h"
 #include "utilities/utilitiesdll/foundation/SharedPtr.h"
+#include "utilities/utilitiesdll/storage/GlobalCaches.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
 namespace
@@ -13,11 +14,23 @@ constexpr char kszFile[] = "utilitiesdllperthreadstorage";
 constexpr wchar_t kszGetObject[] = L"UtilitiesDllPerThreadStorage::GetUtilitiesDllPerThreadStorageObject";
 constexpr wchar_t kszGetStack[] = L"UtilitiesDllPerThreadStorage::GetExecutionContextStack";
 constexpr wchar_t kszGetConstraintStack[] = L"UtilitiesDllPerThreadStorage::GetConstraintExecutionContextStack";
+constexpr wchar_t kszGetPropertyBags[] = L"UtilitiesDllPerThreadStorage::GetVDevmodePropertyBagCache";
+constexpr wchar_t kszGetDevmodeLists[] = L"UtilitiesDllPerThreadStorage::GetVDevmodeAttributeBytesIndexedListCache";
+constexpr wchar_t kszGetDeviceSettings[] = L"UtilitiesDllPerThreadStorage::GetDeviceSettingsManagerCache";
+constexpr wchar_t kszGetHalftones[] = L"UtilitiesDllPerThreadStorage::GetPCLHalftonesCache";
 constexpr RaiseSite koOutOfMemorySite{kszGetObject, kszFile, 160};
 constexpr RaiseSite koStackUnloadedSite{kszGetStack, kszFile, 572};
 constexpr RaiseSite koStackNullSite{kszGetStack, kszFile, 599};
 constexpr RaiseSite koConstraintStackUnloadedSite{kszGetConstraintStack, kszFile, 616};
 constexpr RaiseSite koConstraintStackNullSite{kszGetConstraintStack, kszFile, 643};
+constexpr RaiseSite koPropertyBagsUnloadedSite{kszGetPropertyBags, kszFile, 662};
+constexpr RaiseSite koPropertyBagsNullSite{kszGetPropertyBags, kszFile, 676};
+constexpr RaiseSite koDevmodeListsUnloadedSite{kszGetDevmodeLists, kszFile, 692};
+constexpr RaiseSite koDevmodeListsNullSite{kszGetDevmodeLists, kszFile, 706};
+constexpr RaiseSite koDeviceSettingsUnloadedSite{kszGetDeviceSettings, kszFile, 722};
+constexpr RaiseSite koDeviceSettingsNullSite{kszGetDeviceSettings, kszFile, 736};
+constexpr RaiseSite koHalftonesUnloadedSite{kszGetHalftones, kszFile, 751};
+constexpr RaiseSite koHalftonesNullSite{kszGetHalftones, kszFile, 765};
 
 constexpr size_t kuBlocksPerChunk = 4000;
 
@@ -152,6 +165,48 @@ ConstraintExecutionContextStack& UtilitiesDllPerThreadStorage::GetConstraintExec
 {
     return GetStack(&UtilitiesDllPerThreadStorage::m_poConstraintExecutionContextStack, koConstraintStackUnloadedSite,
                     koConstraintStackNullSite);
+}
+
+template <class Cache>
+void* UtilitiesDllPerThreadStorage::GetCache(OwnedCache UtilitiesDllPerThreadStorage::*member,
+                                             std::unique_ptr<Cache> (*create)(), const RaiseSite& unloadedSite,
+                                             const RaiseSite& nullSite)
+{
+    if (s_eMarker == Marker::Unloaded)
+        RaiseWithoutContext<ExceptionAccessPriorToInitialization>(unloadedSite);
+
+    OwnedCache& cache = GetUtilitiesDllPerThreadStorageObject().*member;
+    if (!cache)
+        cache = OwnedCache(create().release(), [](void* owned) { delete static_cast<Cache*>(owned); });
+    if (!cache)
+        Raise<ExceptionAutoPtrNull>(nullSite);
+    return cache.get();
+}
+
+void* UtilitiesDllPerThreadStorage::GetVDevmodePropertyBagCache()
+{
+    return GetCache(&UtilitiesDllPerThreadStorage::m_pVDevmodePropertyBagCache,
+                    GlobalCaches::CreateVDevmodePropertyBagCache, koPropertyBagsUnloadedSite, koPropertyBagsNullSite);
+}
+
+void* UtilitiesDllPerThreadStorage::GetVDevmodeAttributeBytesIndexedListCache()
+{
+    return GetCache(&UtilitiesDllPerThreadStorage::m_pVDevmodeAttributeBytesIndexedListCache,
+                    GlobalCaches::CreateVDevmodeAttributeBytesIndexedListCache, koDevmodeListsUnloadedSite,
+                    koDevmodeListsNullSite);
+}
+
+void* UtilitiesDllPerThreadStorage::GetDeviceSettingsManagerCache()
+{
+    return GetCache(&UtilitiesDllPerThreadStorage::m_pDeviceSettingsManagerCache,
+                    GlobalCaches::CreateDeviceSettingsManagerCache, koDeviceSettingsUnloadedSite,
+                    koDeviceSettingsNullSite);
+}
+
+void* UtilitiesDllPerThreadStorage::GetPCLHalftonesCache()
+{
+    return GetCache(&UtilitiesDllPerThreadStorage::m_pPCLHalftonesCache, GlobalCaches::CreatePCLHalftonesCache,
+                    koHalftonesUnloadedSite, koHalftonesNullSite);
 }
 
 void UtilitiesDllPerThreadStorage::InitializeDueToProcessAttach()

@@ -32,6 +32,12 @@ public:
     static ExecutionContextStack& GetExecutionContextStack();
     static ConstraintExecutionContextStack& GetConstraintExecutionContextStack();
 
+    // The caches behind GlobalCaches, whose header names their types. Never null; they throw as the first two do.
+    static void* GetVDevmodePropertyBagCache();
+    static void* GetVDevmodeAttributeBytesIndexedListCache();
+    static void* GetDeviceSettingsManagerCache();
+    static void* GetPCLHalftonesCache();
+
     // The library calls these itself when it is loaded, a thread ends and it is unloaded.
     static void InitializeDueToProcessAttach();
     static void CleanUpDueToThreadDetach(bool unused);
@@ -60,6 +66,9 @@ private:
     template <class Stack>
     static Stack& GetStack(std::unique_ptr<Stack> UtilitiesDllPerThreadStorage::*member, const RaiseSite& unloadedSite,
                            const RaiseSite& nullSite);
+    template <class Cache>
+    static void* GetCache(OwnedCache UtilitiesDllPerThreadStorage::*member, std::unique_ptr<Cache> (*create)(),
+                          const RaiseSite& unloadedSite, const RaiseSite& nullSite);
     void TakeOwnershipOfMemoryPoolsAtDllProcessDetach(UtilitiesDllPerThreadStorage& other);
 
     static std::atomic<Marker> s_eMarker;
