@@ -14,7 +14,7 @@
 //  - Its driver directory lies below what GetSystemDirectoryW tells its back end, so that import is swapped. The
 //    library and the test then get the same temporary folder from GetPrinterDriverDirectoryW.
 //
-// The common application-data folder is still shared; the printers' unique names keep tests apart there.
+// The common application-data folder is another matter: see IsolatedCommonData.
 class IsolatedSpooler
 {
 public:

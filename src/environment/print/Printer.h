@@ -23,6 +23,7 @@ public:
     {
         kdwNone = 0xFFFFFFFF
     };
+
     // The printer-data key of the forms that take none.
     static constexpr wchar_t kszDriverDataKey[] = L"PrinterDriverData";
 
