@@ -15,6 +15,14 @@ HMODULE LoadWithCryptoModule(const wchar_t* path, HANDLE file, DWORD flags)
     return ::LoadLibraryExW(isCryptoModule ? CryptoModuleInPlace::Path() : CVString(path), file, flags);
 }
 
+// The data protection API looks its provider up in the registry, and an isolated one has none.
+void RegisterProvider()
+{
+    const CVString key = CVString(L"Software\\Microsoft\\Cryptography\\Defaults\\Provider\\") + MS_ENHANCED_PROV_W;
+    WriteRegistry(HKEY_LOCAL_MACHINE, key, L"Image Path", RegText(L"rsaenh.dll"));
+    WriteRegistry(HKEY_LOCAL_MACHINE, key, L"Type", RegDword(PROV_RSA_FULL));
+}
+
 } // namespace
 
 CryptoModuleInPlace::CryptoModuleInPlace() : m_oLoad(SWAP_IMPORT(LoadLibraryExW, LoadWithCryptoModule)) {}
@@ -31,6 +39,7 @@ CVString CryptoModuleInPlace::Path()
 
 void SetFileEncryptionPrefix(const CVString& prefix)
 {
+    RegisterProvider();
     DATA_BLOB text{static_cast<DWORD>(prefix.GetLength() * sizeof(wchar_t)),
                    reinterpret_cast<BYTE*>(prefix.GetLpwstrForReadingOnly())};
     DATA_BLOB blob{};

@@ -17,10 +17,11 @@ private:
     ImportSwap m_oLoad;
 };
 
-// Stores the prefix of the files' pass phrases as an installer does. Use it within an IsolatedRegistry.
+// Stores the prefix of the files' pass phrases as an installer does. Use it within an IsolatedRegistry, where it
+// also makes the data protection API work.
 void SetFileEncryptionPrefix(const CVString& prefix);
 
-// Both of the above, which is all that AES-encrypted files need; the other protections need neither.
+// Both of the above, which is all that AES-encrypted files need. Scrambled files need neither.
 class FileEncryptionInPlace
 {
 public:

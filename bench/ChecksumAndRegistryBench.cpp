@@ -1,0 +1,33 @@
+#include "Bench.h"
+#include "support/IsolatedRegistry.h"
+#include "support/Registry.h"
+#include "utilities/registry/RegistryKey.h"
+#include "utilities/utilitiesdll/crypto/Crc32.h"
+
+#include <algorithm>
+#include <random>
+#include <zlib.h>
+
+namespace
+{
+
+const Row koCrc("Crc32 over 1 MB, times as fast as zlib", AtLeast(0.75), [] {
+    std::vector<unsigned char> bytes(1 << 20);
+    std::ranges::generate(bytes, std::mt19937());
+    const auto size = static_cast<unsigned int>(bytes.size());
+    return Seconds([&] { ::crc32(0, bytes.data(), size); }) / Seconds([&] { Crc32::GetCrc(bytes.data(), size); });
+});
+
+const Row koRegistry("RegistryKey::GetLongValue, times one raw query", AtMost(2.3), [] {
+    const IsolatedRegistry registry;
+    const CVString name = L"Copies";
+    WriteRegistry(HKEY_CURRENT_USER, L"Key", name, RegDword(2));
+    const RegistryKey key(MakeKey(HKEY_CURRENT_USER, L"Key").Release(), true);
+    return Seconds([&] { key.GetLongValue(name, 0); }) / Seconds([&] {
+               DWORD value = 0;
+               DWORD size = sizeof(value);
+               ::RegQueryValueExW(key.GetKey(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+           });
+});
+
+} // namespace

@@ -1,0 +1,135 @@
+#include "utilities/utilitiesdll/storage/SimpleFile.h"
+
+#include "support/Files.h"
+#include "support/ImportSwap.h"
+#include "support/Test.h"
+#include "utilities/debuggingandexceptions/Exceptions.h"
+#include "utilities/utilitiesdll/win32/Unique.h"
+
+namespace
+{
+
+class SimpleFileTest : public testing::Test
+{
+protected:
+    win32::UniqueHandle Hold(DWORD shareMode) const
+    {
+        return win32::UniqueHandle(
+            ::CreateFileW(m_csPath, GENERIC_READ, shareMode, nullptr, OPEN_EXISTING, 0, nullptr));
+    }
+
+    TempFolder m_oFolder;
+    CVString m_csPath = m_oFolder / L"file.bin";
+    SimpleFile m_oFile{m_csPath, SimpleFile::CEM_AS_STORED};
+    ByteBuffer m_oOut = Bytes("untouched");
+};
+
+TEST_F(SimpleFileTest, ReplacesAndReadsTheWholeFile)
+{
+    for (const ByteBuffer& content : {Bytes("a longer content"), Bytes("short"), Bytes("")})
+    {
+        m_oFile.WriteTheFile(content);
+        EXPECT_EQ(ReadBytes(m_csPath), content);
+        m_oFile.ReadTheFile(m_oOut);
+        EXPECT_EQ(m_oOut, content);
+    }
+}
+
+TEST_F(SimpleFileTest, RefusesAMissingOrTooLargeFileWithoutTouchingTheOutput)
+{
+    EXPECT_THROW(m_oFile.ReadTheFile(m_oOut), ExceptionCreateFileForReading);
+    WriteBytes(m_csPath, Bytes("12345"));
+    EXPECT_THROW(m_oFile.ReadTheFile(m_oOut, 4), ExceptionReadFile);
+    {
+        const auto over4GB = SWAP_IMPORT(GetFileSize, [](HANDLE, DWORD* high) { return *high = 1, 5; });
+        EXPECT_THROW(m_oFile.ReadTheFile(m_oOut), ExceptionReadFile);
+    }
+    EXPECT_EQ(m_oOut, Bytes("untouched"));
+    m_oFile.ReadTheFile(m_oOut, 5);
+    EXPECT_EQ(m_oOut, Bytes("12345"));
+
+    const auto shrunk = SWAP_IMPORT(GetFileSize, [](HANDLE, DWORD* high) { return *high = 0, 6; });
+    EXPECT_THROW(m_oFile.ReadTheFile(m_oOut), ExceptionReadFile);
+}
+
+TEST_F(SimpleFileTest, DropsOneByteOrderMarkWhenAsked)
+{
+    const std::pair<const char*, const char*> cases[] = {{"EFBBBF 41", "41"},   {"EFBBBF EFBBBF", "EFBBBF"},
+                                                         {"FFFE0000 41", "41"}, {"0000FEFF 41", "41"},
+                                                         {"FFFE 4100", "4100"}, {"FEFF", ""},
+                                                         {"FF", "FF"},          {"", ""}};
+    for (const auto& [stored, text] : cases)
+    {
+        WriteBytes(m_csPath, Hex(stored));
+        SimpleFile(m_csPath, SimpleFile::CEM_DROP_BYTE_ORDER_MARK).ReadTheFile(m_oOut);
+        EXPECT_EQ(m_oOut, Hex(text));
+        m_oFile.ReadTheFile(m_oOut);
+        EXPECT_EQ(m_oOut, Hex(stored));
+    }
+}
+
+TEST_F(SimpleFileTest, WritesAndReadsRanges)
+{
+    m_oFile.WriteToTheEndOfFile(0, 0, 4, Bytes("abcd").data());
+    m_oFile.WriteToTheEndOfFile(0, 0, 2, Bytes("ef").data());
+    m_oFile.WriteToTheEndOfFile(0, -2, 1, Bytes("E").data());
+    m_oFile.WriteToTheFile(0, 1, 2, Bytes("BC").data());
+    EXPECT_THROW(m_oFile.WriteToTheEndOfFile(0, -7, 1, Bytes("x").data()), ExceptionWriteFile);
+    EXPECT_THROW(m_oFile.WriteToTheFile(0, 0x80000000, 1, Bytes("x").data()), ExceptionWriteFile);
+    EXPECT_EQ(ReadBytes(m_csPath), Bytes("aBCdEf"));
+
+    const win32::UniqueHandle reader = Hold(FILE_SHARE_READ);
+    EXPECT_THROW(m_oFile.ReadFromTheFile(0, 2, 4, m_oOut), ExceptionCreateFileForReading);
+    m_oFile.ReadFromTheFile(FILE_SHARE_READ, 2, 4, m_oOut);
+    EXPECT_EQ(m_oOut, Bytes("CdEf"));
+
+    const Allocations allocations;
+    EXPECT_THROW(m_oFile.ReadFromTheFile(FILE_SHARE_READ, 3, 4, m_oOut), ExceptionReadFile);
+    EXPECT_THROW(m_oFile.ReadFromTheFile(FILE_SHARE_READ, 0, 100'000'000, m_oOut), ExceptionReadFile);
+    EXPECT_LT(allocations.Largest(), 1'000'000u);
+}
+
+TEST_F(SimpleFileTest, AShortWriteRemovesAWholeFileButKeepsAPatchedOne)
+{
+    WriteBytes(m_csPath, Bytes("old"));
+    const auto full = SWAP_IMPORT(WriteFile, [](HANDLE file, const void* bytes, DWORD, DWORD* written, OVERLAPPED*) {
+        return ::WriteFile(file, bytes, 1, written, nullptr);
+    });
+    EXPECT_THROW(m_oFile.WriteToTheFile(0, 0, 2, Bytes("NE").data()), ExceptionWriteFile);
+    EXPECT_EQ(ReadBytes(m_csPath), Bytes("Nld"));
+    EXPECT_THROW(m_oFile.WriteTheFile(Bytes("new")), ExceptionWriteFile);
+    EXPECT_FALSE(Exists(m_csPath));
+}
+
+TEST_F(SimpleFileTest, AReadOnlyFileGivesWayOnlyWhenAsked)
+{
+    const auto protect = [&] { ASSERT_TRUE(::SetFileAttributesW(m_csPath, FILE_ATTRIBUTE_READONLY)); };
+    EXPECT_FALSE(m_oFile.EnsureFileIsWritable());
+    WriteBytes(m_csPath, Bytes("old"));
+    EXPECT_TRUE(m_oFile.EnsureFileIsWritable());
+
+    protect();
+    EXPECT_THROW(m_oFile.WriteTheFile(Bytes("new"), SimpleFile::FAAE_LEAVE_ATTRIBUTES), ExceptionCreateFileForWriting);
+    EXPECT_FALSE(m_oFile.DeleteTheFile(SimpleFile::FAAE_LEAVE_ATTRIBUTES));
+    m_oFile.WriteTheFile(Bytes("new"), SimpleFile::FAAE_CLEAR_READ_ONLY);
+    protect();
+    m_oFile.WriteToTheFile(0, 0, 1, Bytes("N").data(), SimpleFile::FAAE_CLEAR_READ_ONLY);
+    protect();
+    m_oFile.WriteToTheEndOfFile(0, 0, 1, Bytes("s").data(), SimpleFile::FAAE_CLEAR_READ_ONLY);
+    EXPECT_EQ(ReadBytes(m_csPath), Bytes("News"));
+    protect();
+    EXPECT_TRUE(m_oFile.DeleteTheFile(SimpleFile::FAAE_CLEAR_READ_ONLY));
+    EXPECT_FALSE(Exists(m_csPath));
+}
+
+TEST_F(SimpleFileTest, AFileExistsEvenWhileSomebodyHoldsIt)
+{
+    EXPECT_FALSE(m_oFile.FileExists());
+    EXPECT_FALSE(SimpleFile::DoesFileExist(m_oFolder.Path()));
+    WriteBytes(m_csPath, {});
+    EXPECT_TRUE(m_oFile.FileExists());
+    const win32::UniqueHandle holder = Hold(0);
+    EXPECT_TRUE(m_oFile.FileExists());
+}
+
+} // namespace
