@@ -34,3 +34,9 @@ ImportSwap Provide(const char* wanted, Function* function)
                                                         : ::GetProcAddress(module, name);
     });
 }
+
+// Makes the library find no function of that name.
+inline ImportSwap Withhold(const char* wanted)
+{
+    return Provide<void()>(wanted, nullptr);
+}

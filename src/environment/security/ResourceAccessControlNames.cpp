@@ -4,6 +4,7 @@
 #include "utilities/utilitiesdll/win32/Accounts.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
+#include <algorithm>
 #include <sddl.h>
 
 namespace

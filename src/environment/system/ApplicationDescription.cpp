@@ -1,6 +1,7 @@
 // Application: what a file's version resource calls it.
 
 #include "environment/system/Application.h"
+#include "environment/system/internal/VersionResource.h"
 #include "environment/system/OperatingSystem.h"
 #include "utilities/debuggingandexceptions/internal/Raise.h"
 #include "utilities/utilitiesdll/win32/Fetch.h"
@@ -17,31 +18,22 @@ constexpr RaiseSite koNoName(kszGetDescription, 439);
 
 constexpr const wchar_t* kszDescription = L"FileDescription";
 
-struct Translation
-{
-    LANGID language;
-    WORD codePage;
-};
-
-std::optional<CVString> FindText(const void* block, Translation translation, const wchar_t* name)
+std::optional<CVString> FindText(std::span<const BYTE> block, Translation translation, const wchar_t* name)
 {
     const CVString path =
         CVString::FormatString(L"\\StringFileInfo\\%04X%04X\\%s", translation.language, translation.codePage, name);
-    void* text = nullptr;
-    UINT units = 0;
-    if (!::VerQueryValueW(block, path, &text, &units))
-        return std::nullopt;
-    return win32::BoundedText(text, units * sizeof(wchar_t));
+    const auto text = FindInVersionResource(block, path, sizeof(wchar_t));
+    return text ? std::optional(win32::BoundedText(text->data(), text->size())) : std::nullopt;
 }
 
-Translation ChooseTranslation(const void* block, LANGID wanted)
+Translation ChooseTranslation(std::span<const BYTE> block, LANGID wanted)
 {
-    void* table = nullptr;
-    UINT size = 0;
-    if (!::VerQueryValueW(block, L"\\VarFileInfo\\Translation", &table, &size) || size < sizeof(Translation))
+    const auto table = FindInVersionResource(block, kszTranslations);
+    if (!table || table->size() < sizeof(Translation))
         Raise<ExceptionApplicationFailure>(koNoTranslation);
 
-    const std::span translations(static_cast<const Translation*>(table), size / sizeof(Translation));
+    const std::span translations(reinterpret_cast<const Translation*>(table->data()),
+                                 table->size() / sizeof(Translation));
     const auto isRelated = [&](Translation other) { return PRIMARYLANGID(other.language) == PRIMARYLANGID(wanted); };
     for (const Translation later : translations.subspan(1))
     {
@@ -64,12 +56,10 @@ CVString Application::GetCallingApplicationDescription(const CVString& path) con
         Raise<ExceptionApplicationFailure>(koEmptyPath);
 
     OperatingSystem system;
-    const void* block = system.GetFileVersionBlock(path);
-    if (!block)
-        block = system.GetFileVersionBlock(GetCallingApplicationOrDllPathAndFilename());
-    if (!block)
+    if (!system.GetFileVersionBlock(path) && !system.GetFileVersionBlock(GetCallingApplicationOrDllPathAndFilename()))
         return {};
 
+    const std::span block(system.GetHeldVersionBlock());
     if (const auto text = FindText(block, {system.GetLanguagePage(), system.GetCodePage()}, kszDescription))
         return *text;
     const Translation translation = ChooseTranslation(block, system.GetLanguagePage());

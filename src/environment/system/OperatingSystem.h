@@ -160,6 +160,8 @@ public:
 
     // The raw resource, valid until the next call or the object's end; null when the file has none.
     void* GetFileVersionBlock(const CVString& path);
+    // The same bytes with their length; empty when none are held.
+    const std::vector<BYTE>& GetHeldVersionBlock() const { return m_vbyVersionBlock; }
     // Four 16-bit parts, the major one highest; 0 and false when there is no version.
     bool GetFileVersion(const CVString& path, unsigned long long& version);
     bool GetFileVersion(HINSTANCE module, unsigned long long& version);

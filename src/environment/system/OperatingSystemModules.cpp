@@ -1,5 +1,6 @@
 // OperatingSystem: modules and their version resources.
 
+#include "environment/system/internal/VersionResource.h"
 #include "environment/system/OperatingSystem.h"
 #include "utilities/debuggingandexceptions/internal/Raise.h"
 #include "utilities/utilitiesdll/foundation/VorlaUtilities.h"
@@ -10,12 +11,6 @@ namespace
 {
 
 constexpr wchar_t kszNoVersion[] = L"??.??.??.??";
-
-struct Translation
-{
-    WORD language;
-    WORD codePage;
-};
 
 } // namespace
 
@@ -89,18 +84,13 @@ void* OperatingSystem::GetFileVersionBlock(const CVString& path)
     return nullptr;
 }
 
-// The length that the system gives is the file's own claim, so the value must also lie inside the block.
 const void* OperatingSystem::FindVersionValue(const CVString& path, const wchar_t* name, size_t minimumSize)
 {
     if (m_vbyVersionBlock.empty() && !GetFileVersionBlock(path))
         return nullptr;
 
-    void* value = nullptr;
-    UINT size = 0;
-    if (!::VerQueryValueW(m_vbyVersionBlock.data(), name, &value, &size) || !value || size < minimumSize)
-        return nullptr;
-    const auto offset = static_cast<size_t>(static_cast<const BYTE*>(value) - m_vbyVersionBlock.data());
-    return offset <= m_vbyVersionBlock.size() && minimumSize <= m_vbyVersionBlock.size() - offset ? value : nullptr;
+    const auto value = FindInVersionResource(m_vbyVersionBlock, name);
+    return value && value->size() >= minimumSize ? value->data() : nullptr;
 }
 
 bool OperatingSystem::GetFileVersion(const CVString& path, unsigned long long& version)
@@ -128,7 +118,7 @@ bool OperatingSystem::GetFileVersion(unsigned long long& version)
 unsigned int OperatingSystem::GetFileLanguage(const CVString& path)
 {
     Translation first{};
-    const void* value = FindVersionValue(path, L"\\VarFileInfo\\Translation", sizeof(first));
+    const void* value = FindVersionValue(path, kszTranslations, sizeof(first));
     if (!value)
         Raise<ExceptionOperatingSystemFailure>(L"OperatingSystem::GetFileLanguage");
     std::memcpy(&first, value, sizeof(first));

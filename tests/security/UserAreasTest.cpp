@@ -1,0 +1,242 @@
+#include "environment/security/ResourceAccessControl.h"
+#include "environment/security/User.h"
+#include "security/SecurityRecorder.h"
+#include "support/Impersonation.h"
+#include "support/IsolatedCommonData.h"
+#include "support/IsolatedRegistry.h"
+#include "support/Registry.h"
+#include "utilities/debuggingandexceptions/Exceptions.h"
+
+namespace
+{
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::UnorderedElementsAre;
+
+const CVString kcsArea = L"Software\\Vorla\\PrinterDriver\\V5.0\\";
+const CVString kcsKey = kcsArea + L"Key";
+
+CVString Owner()
+{
+    return ResourceAccessControl().CreateRegKeyNameBasedOnThreadOwner();
+}
+
+class UserRegistry : public testing::Test
+{
+    const IsolatedRegistry m_oRegistry;
+};
+
+TEST_F(UserRegistry, BuildsPathsByComponentVersionAndMode)
+{
+    User user(L"Fax");
+    EXPECT_EQ(user.BuildRegistryPath(L"Key", false, false), L"Software\\Vorla\\Fax\\Key");
+    EXPECT_EQ(user.BuildRegistryPath(L"", true, false), L"Software\\Vorla\\Fax\\V5.0\\");
+    EXPECT_EQ(user.BuildRegistryPath(L"Key", false, true), kcsArea + L"Low\\S-1-5-XX\\Key");
+    user.SetUseLowIntegrityAccessibleRegistryKey(true);
+    user.SetRegComponent(L"Scan");
+    EXPECT_EQ(user.BuildRegistryPath(L"Key", true, false), kcsArea + L"Low\\" + Owner() + L"\\Key");
+    EXPECT_EQ(user.BuildRegistryPath(L"Key", false, false), L"Software\\Vorla\\Scan\\Key");
+    EXPECT_EQ(User::GetUserBasePathFromRegistry(true), kcsArea);
+}
+
+TEST_F(UserRegistry, StoresEachTypeInItsFormatAndReadsItBack)
+{
+    const User user;
+    user.StoreUserDataStringInRegistry(L"Key", L"text", false, L"abc", true);
+    user.StoreUserDataLongInRegistry(L"Key", L"long", false, -2, true);
+    user.StoreUserDataBooleanInRegistry(L"Key", L"bool", false, true, true);
+    user.StoreUserDataBytesInRegistry(L"Key", L"bytes", false, Hex("00 FF"), true);
+    user.StoreDataStringInHklmRegistry(L"Key", L"text", false, L"machine", true);
+    user.StoreDataLongInHklmRegistry(L"Key", L"long", false, 9, true);
+
+    EXPECT_EQ(ReadRegistry(HKEY_CURRENT_USER, kcsKey, L"text"), RegText(L"abc"));
+    EXPECT_EQ(ReadRegistry(HKEY_CURRENT_USER, kcsKey, L"long"), RegDword(0xFFFFFFFE));
+    EXPECT_EQ(ReadRegistry(HKEY_CURRENT_USER, kcsKey, L"bool"), RegBinary(Hex("01")));
+    EXPECT_EQ(ReadRegistry(HKEY_CURRENT_USER, kcsKey, L"bytes"), RegBinary(Hex("00 FF")));
+    EXPECT_EQ(ReadRegistry(HKEY_LOCAL_MACHINE, kcsKey, L"text"), RegText(L"machine"));
+    EXPECT_EQ(ReadRegistry(HKEY_LOCAL_MACHINE, kcsKey, L"long"), RegDword(9));
+
+    // Without the version there is no such key.
+    for (const bool found : {true, false})
+    {
+        EXPECT_EQ(user.GetUserDataStringFromRegistry(L"Key", L"text", L"none", found), found ? L"abc" : L"none");
+        EXPECT_EQ(user.GetUserDataLongFromRegistry(L"Key", L"long", 5, found), found ? -2 : 5);
+        EXPECT_EQ(user.GetUserDataBooleanFromRegistry(L"Key", L"bool", false, found), found);
+        EXPECT_EQ(user.GetUserDataBytesFromRegistry(L"Key", L"bytes", Hex("05"), found, false),
+                  Hex(found ? "00 FF" : "05"));
+        EXPECT_EQ(user.GetDataStringFromHklmRegistry(L"Key", L"text", L"none", found), found ? L"machine" : L"none");
+        EXPECT_EQ(user.GetDataLongFromHklmRegistry(L"Key", L"long", 5, found), found ? 9 : 5);
+        EXPECT_EQ(user.DoesUserDataExistInRegistry(L"Key", L"bool", found, false), found);
+    }
+    EXPECT_FALSE(user.DoesUserDataExistInRegistry(L"Key", L"other", true, false));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, L"Software\\Vorla\\PrinterDriver\\Key"));
+}
+
+TEST_F(UserRegistry, ReturnsToTheChosenRootAfterLowIntegrityMode)
+{
+    const win32::UniqueKey chosen = MakeKey(HKEY_CURRENT_USER, L"Chosen");
+    User user;
+    user.SetHKEY(chosen.Get());
+    user.SetUseLowIntegrityAccessibleRegistryKey(true);
+    user.StoreUserDataLongInRegistry(L"Key", L"n", false, 1, true);
+    user.SetUseLowIntegrityAccessibleRegistryKey(false);
+    user.StoreUserDataLongInRegistry(L"Key", L"n", false, 2, true);
+    EXPECT_EQ(ReadRegistry(HKEY_LOCAL_MACHINE, kcsArea + L"Low\\" + Owner() + L"\\Key", L"n"), RegDword(1));
+    EXPECT_EQ(ReadRegistry(chosen.Get(), kcsKey, L"n"), RegDword(2));
+}
+
+TEST_F(UserRegistry, ListsAndDeletes)
+{
+    const User user;
+    std::vector<CVString> names{L"old"};
+    user.EnumUserKeyNames(L"Key", names, true);
+    EXPECT_THAT(names, IsEmpty());
+    user.DeleteUserDataInRegistry(L"Key\\Sub", L"n", true);
+    user.EnumUserKeyNames(L"Key", names, true);
+    EXPECT_THAT(names, ElementsAre(L"Sub"));
+
+    WriteRegistry(HKEY_CURRENT_USER, kcsKey, L"a", RegDword(1));
+    WriteRegistry(HKEY_CURRENT_USER, kcsKey, L"b", RegDword(1));
+    user.DeleteUserDataInRegistry(L"Key", L"a", true);
+    user.DeleteUserKeyInRegistry(L"Key", true);
+    user.EnumUserValueNames(L"Key", names, true);
+    EXPECT_THAT(names, ElementsAre(L"b"));
+    user.DeleteUserKeyInRegistry(L"Key\\Sub", true);
+    user.DeleteUserKeyInRegistry(L"Key", true);
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kcsKey));
+}
+
+TEST_F(UserRegistry, SwallowsRegistryFailuresButCanTellOfAFailedStore)
+{
+    const User user;
+    EXPECT_TRUE(user.TryStoreUserDataBytesInRegistry(L"Key", L"n", Hex("01000000"), true));
+    const auto fail = [](auto...) { return ERROR_REGISTRY_IO_FAILED; };
+    const auto reads = SWAP_IMPORT(RegQueryValueExW, fail);
+    const auto writes = SWAP_IMPORT(RegSetValueExW, fail);
+    EXPECT_EQ(user.GetUserDataLongFromRegistry(L"Key", L"n", 5, true), 5);
+    EXPECT_FALSE(user.TryStoreUserDataBytesInRegistry(L"Key", L"n", Hex("02"), true));
+    const auto creates = SWAP_IMPORT(RegCreateKeyExW, fail);
+    EXPECT_NO_THROW(user.StoreUserDataLongInRegistry(L"Key", L"n", false, 1, true));
+}
+
+TEST_F(UserRegistry, WorksBelowTheMachineKeyAsTheSpoolerAndGivesTheClientBack)
+{
+    if (RerunAsSpooler())
+        return;
+    const ImpersonatedClient client;
+    std::vector<bool> asClient;
+    const auto writes = SWAP_IMPORT(RegSetValueExW, [&](auto... arguments) {
+        asClient.push_back(client.IsOnThread());
+        return ::RegSetValueExW(arguments...);
+    });
+    User().StoreUserDataBytesInRegistry(L"Key", L"short", false, Hex("01"), true);
+    User(HKEY_CURRENT_USER, L"PrinterDriver").StoreUserDataLongInRegistry(L"Key", L"n", false, 2, true);
+    EXPECT_THAT(asClient, ElementsAre(false, true));
+    EXPECT_EQ(ReadRegistry(HKEY_LOCAL_MACHINE, kcsKey, L"short"), RegBinary(Hex("01")));
+    EXPECT_EQ(ReadRegistry(HKEY_CURRENT_USER, kcsKey, L"short"), std::nullopt);
+
+    EXPECT_THROW(User().GetUserDataLongFromRegistry(L"Key", L"short", 0, true),
+                 ExceptionNotEnoughBytesForDesiredDataType);
+    EXPECT_TRUE(client.IsOnThread());
+
+    // The spooler's own account is Local System, and that is whose low-integrity key it uses.
+    const auto accounts = SWAP_IMPORT(ConvertSidToStringSidW, [&](PSID sid, wchar_t** text) {
+        SID system{SID_REVISION, 1, {SECURITY_NT_AUTHORITY}, {SECURITY_LOCAL_SYSTEM_RID}};
+        return ::ConvertSidToStringSidW(client.IsOnThread() ? sid : &system, text);
+    });
+    User low;
+    low.SetUseLowIntegrityAccessibleRegistryKey(true);
+    low.StoreUserDataBytesInRegistry(L"Key", L"n", false, Hex("03"), true);
+    EXPECT_EQ(ReadRegistry(HKEY_LOCAL_MACHINE, kcsArea + L"Low\\S-1-5-XX\\Key", L"n"), RegBinary(Hex("03")));
+    EXPECT_EQ(User().GetUserDataBytesFromRegistry(L"Key", L"n", {}, true, true), Hex("03"));
+    EXPECT_TRUE(User().DoesUserDataExistInRegistry(L"Key", L"n", true, true));
+}
+
+TEST_F(UserRegistry, LeavesNoHandleBehindInAThousandOperations)
+{
+    if (RerunAsSpooler())
+        return;
+    const ImpersonatedClient client;
+    User user;
+    user.SetUseLowIntegrityAccessibleRegistryKey(true);
+    const auto work = [&] {
+        std::vector<CVString> names;
+        user.StoreUserDataLongInRegistry(L"Key", L"n", false, 1, true);
+        EXPECT_EQ(user.GetUserDataLongFromRegistry(L"Key", L"n", 0, true), 1);
+        user.EnumUserValueNames(L"Key", names, true);
+        user.DeleteUserDataInRegistry(L"Key", L"n", true);
+        user.DeleteUserKeyInRegistry(L"Key", true);
+    };
+    work();
+    const int handles = OpenHandleCount();
+    for (int round = 0; round < 200; ++round)
+        work();
+    EXPECT_EQ(OpenHandleCount(), handles);
+}
+
+TEST_F(UserRegistry, OpensTheLowIntegrityKeyToAllUsers)
+{
+    {
+        const auto refused = SWAP_IMPORT(RegCreateKeyExW, [](auto...) { return ERROR_ACCESS_DENIED; });
+        EXPECT_FALSE(User::CreateBaseLowIntegrityRegSubkeyAndSetAccessControl());
+        EXPECT_EQ(::GetLastError(), DWORD{ERROR_ACCESS_DENIED});
+    }
+    EXPECT_TRUE(User::CreateBaseLowIntegrityRegSubkeyAndSetAccessControl());
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kcsArea + L"Low"));
+
+    SecurityRecorder key(L"D:(A;;0x1;;;SY)");
+    EXPECT_TRUE(User::CreateBaseLowIntegrityRegSubkeyAndSetAccessControl());
+    EXPECT_THAT(key.Dacl(),
+                UnorderedElementsAre(L"0 0 1 S-1-5-18", L"0 3 C003001F S-1-5-32-545", L"0 3 C003001F S-1-5-20"));
+    EXPECT_THAT(key.Label(), ElementsAre(L"11 3 1 S-1-16-4096"));
+}
+
+TEST(UserFolders, AreNamedWithoutTouchingTheDiskAndMadeOnRequestWithTheirRights)
+{
+    const IsolatedCommonData common;
+    const CVString base = common.Path() + L"\\Vorla\\PrinterDriver\\V5.0\\Low";
+    SecurityRecorder folder(L"D:(A;;0x1;;;SY)");
+    EXPECT_EQ(User::GetBaseLowIntegrityFolderPathCreatedAtInstallOld(true), base + L"\\");
+    EXPECT_EQ(User::GetCurrentUsersLowIntegrityFolderPath(false, false), base + L"2\\" + Owner());
+    EXPECT_FALSE(Exists(common.Path() + L"\\Vorla"));
+
+    EXPECT_EQ(User::GetCurrentUsersLowIntegrityFolderPath(true, true), base + L"2\\" + Owner() + L"\\");
+    EXPECT_EQ(User::GetSpoolersLowIntegrityFolderPath(true), base + L"2\\S-1-5-XX\\");
+    EXPECT_TRUE(Exists(base + L"2\\" + Owner()) && Exists(base + L"2\\S-1-5-XX"));
+    EXPECT_THAT(folder.Dacl(),
+                UnorderedElementsAre(L"0 0 1 S-1-5-18", L"0 3 1301DF S-1-5-32-545", L"0 3 1301DF S-1-5-20"));
+    EXPECT_THAT(folder.Label(), ElementsAre(L"11 3 1 S-1-16-4096"));
+    EXPECT_EQ(folder.Writes().size(), 2u) << "an existing base folder is left as it is";
+}
+
+CHILD_ROUTINE(CreateTheBaseFolder)
+{
+    EXPECT_TRUE(User::CreateBaseLowIntegrityFolderPathAndSetAccessControl());
+}
+
+TEST(UserFolders, AreSharedWithTheSpoolerAndReportAFailedGrant)
+{
+    const IsolatedCommonData common;
+    RunInChild(CreateTheBaseFolder, SpoolerProcess());
+    EXPECT_TRUE(Exists(common.LowIntegrityBase()));
+
+    int calls = 0;
+    const auto first = SWAP_IMPORT(SetSecurityInfo, [&](auto...) { return calls++ ? ERROR_SUCCESS : ERROR_DISK_FULL; });
+    EXPECT_FALSE(User::CreateBaseLowIntegrityFolderPathAndSetAccessControl());
+    EXPECT_EQ(::GetLastError(), DWORD{ERROR_DISK_FULL});
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(UserFolders, GrantNothingThroughALink)
+{
+    const TempFolder target;
+    const IsolatedCommonData common;
+    MakeFolder(common.Path() + L"\\Vorla\\PrinterDriver\\V5.0");
+    LinkFolder(common.LowIntegrityBase(), target.Path());
+    SecurityRecorder folder(L"D:(A;;0x1;;;SY)");
+    EXPECT_FALSE(User::CreateBaseLowIntegrityFolderPathAndSetAccessControl());
+    EXPECT_THAT(folder.Writes(), IsEmpty());
+}
+
+} // namespace
