@@ -6,6 +6,7 @@
 #include "environment/system/OperatingSystem.h"
 #include "environment/system/VProcess.h"
 #include "utilities/debuggingandexceptions/internal/Raise.h"
+#include "utilities/utilitiesdll/foundation/internal/Trimmed.h"
 #include "utilities/utilitiesdll/foundation/VorlaUtilities.h"
 
 namespace
@@ -21,13 +22,6 @@ constexpr wchar_t kszDllHost[] = L"rundll32.exe";
 CVString Lowered(CVString text)
 {
     text.MakeLower();
-    return text;
-}
-
-CVString Trimmed(CVString text)
-{
-    text.TrimLeft();
-    text.TrimRight();
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "utilities/utilitiesdll/foundation/ByteBuffer.h"
 #include "utilities/utilitiesdll/foundation/CriticalResource.h"
 #include "utilities/utilitiesdll/foundation/internal/Rounding.h"
+#include "utilities/utilitiesdll/foundation/internal/Trimmed.h"
 #include "utilities/utilitiesdll/foundation/Number.h"
 #include "utilities/utilitiesdll/text/TextResourceLoader.h"
 
@@ -60,13 +61,6 @@ void GroupThousands(CVString& whole, bool negative, const CVString& separator)
     const int firstDigit = negative ? 1 : 0;
     for (int index = whole.GetLength() - knGroupDigits; index > firstDigit; index -= knGroupDigits)
         whole.Insert(index, separator);
-}
-
-CVString Trimmed(CVString text)
-{
-    text.TrimLeft();
-    text.TrimRight();
-    return text;
 }
 
 int FindDecimalPoint(const CVString& text, const CVString& preferred)
