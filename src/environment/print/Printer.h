@@ -58,6 +58,9 @@ public:
     bool ClosePrinterHandleIfOwned();
     bool IsValidHandle() const;
     static bool IsValidHandle(HANDLE printer);
+    // Whether the printer's driver lists this library among its files, and so is of the family. If not, details names
+    // printer, driver and product; an invalid handle leaves it alone. A driver that cannot be read is reported.
+    static bool TestPrinterHandle(HANDLE printer, CVString& details);
 
     // ---- Printer information
 

@@ -1,30 +1,15 @@
+#include "environment/print/internal/Enumerate.h"
 #include "environment/print/internal/PrinterInfo.h"
 #include "environment/print/Printer.h"
-#include "utilities/utilitiesdll/win32/Fetch.h"
 
 #include <algorithm>
 #include <span>
 
 bool Printer::EnumeratePrinters(DWORD flags, DWORD level, ByteBuffer& out, DWORD* count)
 {
-    if (!count)
-        return false;
-    *count = 0;
-    out.clear();
-
-    constexpr int knSizeQueryAndOneRead = 2;
-    DWORD found = 0;
-    auto records = win32::FetchGrowing(
-        [&](BYTE* data, DWORD size, DWORD* needed) {
-            found = 0;
-            return ::EnumPrintersW(flags, nullptr, level, data, size, needed, &found);
-        },
-        knSizeQueryAndOneRead);
-    if (!records)
-        return false;
-    out = std::move(records->Bytes());
-    *count = found;
-    return true;
+    return EnumerateRecords(out, count, [&](BYTE* data, DWORD size, DWORD* needed, DWORD* found) {
+        return ::EnumPrintersW(flags, nullptr, level, data, size, needed, found);
+    });
 }
 
 int Printer::EnumLocalPrinters(ByteBuffer& out)
