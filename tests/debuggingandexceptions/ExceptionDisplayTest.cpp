@@ -1,3 +1,4 @@
+#include "environment/system/OperatingSystem.h"
 #include "support/ChildProcess.h"
 #include "support/ImportSwap.h"
 #include "support/MessageBoxes.h"
@@ -100,6 +101,21 @@ TEST(ExceptionDisplay, BindsEnglishForABoxAndOnlyThen)
     VorlaException::DisplayExceptionMessage(false, false, nullptr, L"", 1, L"", nullptr, nullptr, 11u, L"");
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].title, L"11");
+}
+
+TEST(ExceptionDisplay, AnOperationThatLetsNothingEscapeReportsWhatItCaught)
+{
+    BindTexts();
+    const MessageBoxes boxes;
+    bool thrown = false;
+    const auto failingOnce = SWAP_IMPORT(GetSystemDirectoryW, [&](wchar_t* folder, UINT units) {
+        if (!std::exchange(thrown, true))
+            throw AtLine116<ExceptionReadFile>();
+        return ::GetSystemDirectoryW(folder, units);
+    });
+    EXPECT_FALSE(OperatingSystem().IsUiThemeEnabled());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, L"2951\r\n\r\n2172\r\n\r\n065:003:0116");
 }
 
 TEST(ExceptionDisplay, SkipsTheBoxWhenAnAllocationFails)

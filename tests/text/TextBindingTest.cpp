@@ -1,3 +1,4 @@
+#include "support/Cabinets.h"
 #include "support/Files.h"
 #include "support/ImportSwap.h"
 #include "support/Test.h"
@@ -154,6 +155,18 @@ TEST(TextBinding, ListsTheFoldersThatHoldAModule)
     std::vector<CVString> languages{L"earlier"};
     Loader::DetermineInstalledLanguageList(folder.Path(), L"texts.dll", languages);
     EXPECT_THAT(languages, testing::UnorderedElementsAre(CVString(L"earlier"), CVString(L"de"), CVString(L"he")));
+}
+
+TEST(TextBinding, UnpacksALanguageCabinetOrSaysThatItCannot)
+{
+    const TempFolder folder;
+    EXPECT_FALSE(Loader::UnpackLanguagesCabFile(folder / L"texts.cab", folder / L"out"));
+    WriteBytes(folder / L"out\\V5.0\\de\\texts.dll", Bytes("outdated"));
+    ASSERT_EQ(RunHostCommand({L"touch", L"-d", L"@0", HostPath(folder / L"out\\V5.0\\de\\texts.dll")}), 0);
+    MakeCabinet(folder / L"texts.cab", {{L"V5.0\\de\\texts.dll", ReadBytes(TextModulePath(Texts::German))}});
+    EXPECT_TRUE(Loader::UnpackLanguagesCabFile(folder / L"texts.cab", folder / L"out"));
+    EXPECT_TRUE(Loader::InitializeFromDesignatedStartingPath(folder / L"out\\V5.0", L"texts.dll", false));
+    EXPECT_EQ(DecimalPoint(), L",");
 }
 
 TEST(TextBinding, NamesTheUsersLanguage)

@@ -34,6 +34,8 @@ public:
     // Appends the name of each subfolder that holds a file of that name.
     static void DetermineInstalledLanguageList(const CVString& languageFolder, const CVString& fileName,
                                                std::vector<CVString>& languages);
+    // Replaces the files whose time differs from the cabinet's; no thread binds meanwhile. False when that fails.
+    static bool UnpackLanguagesCabFile(const CVString& cabinetPath, const CVString& targetFolder);
     // The code of the user's interface language; "en-us" for one that the driver does not have.
     static CVString GetCurrentUserUILanguage();
 

@@ -1,5 +1,6 @@
 // Finding the module of a language.
 
+#include "utilities/compression/CCabFileMpt.h"
 #include "utilities/utilitiesdll/foundation/VorlaUtilities.h"
 #include "utilities/utilitiesdll/storage/SimpleFile.h"
 #include "utilities/utilitiesdll/text/internal/Languages.h"
@@ -65,6 +66,13 @@ void TextResourceLoader::DetermineInstalledLanguageList(const CVString& language
         if (entry.IsFolder() && SimpleFile::DoesFileExist(ModulePath(languageFolder, entry.name, fileName)))
             languages.push_back(entry.name);
     }
+}
+
+bool TextResourceLoader::UnpackLanguagesCabFile(const CVString& cabinetPath, const CVString& targetFolder)
+{
+    const OwnedCriticalResource lock(m_soResourceLoaderResource);
+    int status = 0;
+    return CCabFileMpt().ExtractCabFile(cabinetPath, targetFolder, status, CAB_OVERWRITE_IF_TIME_DIFFERS) != 0;
 }
 
 CVString TextResourceLoader::GetCurrentUserUILanguage()
