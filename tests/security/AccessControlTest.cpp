@@ -155,15 +155,8 @@ TEST(ResourceAccessControl, NamesAccountsWithoutTheirDomainHoweverLong)
     EXPECT_EQ(name, L"");
     EXPECT_TRUE(ResourceAccessControl::GetTrusteeNameFromStringSid(L"S-1-5-32-545", name));
     EXPECT_EQ(name, L"Users");
-
-    const CVString longName(L'n', 40);
-    const auto accounts = SWAP_IMPORT(LookupAccountSidW, [&](auto, PSID, wchar_t* out, DWORD* room, auto...) {
-        const DWORD needed = longName.GetLength() + 1;
-        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return std::exchange(*room, needed) >= needed && ::lstrcpyW(out, longName);
-    });
-    EXPECT_TRUE(ResourceAccessControl::GetTrusteeNameFromStringSid(L"S-1-5-32-545", name));
-    EXPECT_EQ(name, longName);
+    EXPECT_TRUE(ResourceAccessControl::GetTrusteeNameFromStringSid(L"S-1-5-32-554", name));
+    EXPECT_EQ(name, L"Pre-Windows 2000 Compatible Access");
 }
 
 TEST(ResourceAccessControl, NamesTheThreadsOwner)

@@ -4,7 +4,6 @@
 #include "utilities/utilitiesdll/win32/Accounts.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
-#include <algorithm>
 #include <sddl.h>
 
 namespace

@@ -26,9 +26,9 @@ std::vector<Unit> LookUpAccount(Lookup lookup)
             return answer;
         if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER)
             break;
-        // For the text that did fit, the size reported may leave out the terminator.
-        size = std::max<DWORD>(size, answer.size());
-        domainSize = std::max<DWORD>(domainSize, domain.size());
+        // A size that is reported may leave out the terminator.
+        size = std::max<DWORD>(size + 1, answer.size());
+        domainSize = std::max<DWORD>(domainSize + 1, domain.size());
     }
     return {};
 }
