@@ -29,13 +29,18 @@ build() {
     CCACHE_BASEDIR=$root cmake --build --preset "$preset" --target "$@" -- -k 8
 }
 
-# Runs a command so that file permissions hold for it, as they do for everyone but root.
+# Runs Wine, or a command that starts it.
 unprivileged() {
-    if ((EUID == 0)); then
-        setpriv --bounding-set=-dac_override,-dac_read_search --inh-caps=-dac_override,-dac_read_search "$@"
-    else
-        "$@"
+    local wrappers=()
+    # Wine needs one fixed address, and one start in several thousand finds a randomly placed heap there.
+    if setarch --addr-no-randomize true 2>/dev/null; then
+        wrappers+=(setarch --addr-no-randomize)
     fi
+    # File permissions must hold for the tests as they do for everyone but root.
+    if ((EUID == 0)); then
+        wrappers+=(setpriv --bounding-set=-dac_override,-dac_read_search --inh-caps=-dac_override,-dac_read_search)
+    fi
+    "${wrappers[@]}" "$@"
 }
 
 stop_wine() {
@@ -45,8 +50,8 @@ stop_wine() {
 
 make_wine_prefix() {
     rm -rf "$WINEPREFIX"
-    wineboot -i
-    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
+    unprivileged wineboot -i
+    unprivileged wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
     stop_wine
     touch "$WINEPREFIX/.complete"
 }
