@@ -65,10 +65,18 @@ protected:
 
 TEST_F(CabExtraction, MakesTheSameTreeAsCabextract)
 {
+    MakeCabinet(m_csCabinet, {{L"a.txt", Bytes("first")},
+                              {L"sub\\b.txt", Bytes("second")},
+                              {L"sub\\deeper\\c.txt", Bytes("third")},
+                              {L"other\\d.txt", Bytes("")}});
     const CVString reference = HostPath(m_oFolder / L"reference");
     ASSERT_EQ(RunHostCommand({L"cabextract", L"-q", L"-d", reference, HostPath(m_csCabinet)}), 0);
-    EXPECT_EQ(Extract(), Outcome(1, 0));
-    EXPECT_EQ(RunHostCommand({L"diff", L"-r", reference, HostPath(m_csTarget)}), 0);
+    for (const int overwrite : {CAB_OVERWRITE_NEVER, CAB_OVERWRITE_IF_TIME_DIFFERS, CAB_OVERWRITE_ALWAYS})
+    {
+        m_csTarget = m_oFolder / CVString::FormatString(L"mode%d", overwrite);
+        EXPECT_EQ(Extract(overwrite), Outcome(1, 0)) << overwrite;
+        EXPECT_EQ(RunHostCommand({L"diff", L"-r", reference, HostPath(m_csTarget)}), 0) << overwrite;
+    }
 }
 
 TEST_F(CabExtraction, TreatsAnExistingFileAsTheOverwriteModeSays)
