@@ -1,3 +1,4 @@
+#include "support/ChildProcess.h"
 #include "support/Files.h"
 #include "support/Sweep.h"
 #include "support/Test.h"
@@ -24,7 +25,27 @@ protected:
     SimpleFileWithCompression m_oCompressed{m_csPath};
 };
 
+std::unique_ptr<SimpleFile> FramedAs(const CVString& kind, const CVString& path)
+{
+    if (kind == L"compressed")
+        return std::make_unique<SimpleFileWithCompression>(path);
+    return std::make_unique<SimpleFileWithCrc>(path);
+}
+
 } // namespace
+
+// frames_test.py compares the frames with its own.
+CHILD_ROUTINE(WriteFrame)
+{
+    FramedAs(arguments[0], arguments[2])->WriteTheFile(ReadBytes(arguments[1]));
+}
+
+CHILD_ROUTINE(ReadFrame)
+{
+    ByteBuffer bytes;
+    FramedAs(arguments[0], arguments[1])->ReadTheFile(bytes);
+    WriteBytes(arguments[2], bytes);
+}
 
 TEST_F(FramedFile, TheLimitCountsOnlyThePayload)
 {
