@@ -9,7 +9,9 @@
 #include "utilities/debuggingandexceptions/Exceptions.h"
 #include "utilities/xmlparser/VpifParseException.h"
 
+#include <functional>
 #include <objbase.h>
+#include <stdexcept>
 #include <wtsapi32.h>
 
 extern "C" BOOL WINAPI ImpersonatePrinterClient(HANDLE token);
@@ -148,6 +150,57 @@ TEST_F(MainSessionUser, GivesASpoolerThreadItsClientBack)
         return;
     const ImpersonatedClient client;
     EXPECT_EQ(SessionEntered(true), 7u);
+}
+
+// Ends a scope by an exception when asked to.
+void LeaveEarlyIf(bool early)
+{
+    if (early)
+        throw std::runtime_error("leaving the scope early");
+}
+
+TEST_F(MainSessionUser, NoScopeLeavesAnImpersonatingThreadWithAnotherToken)
+{
+    if (RerunAsSpooler())
+        return;
+    const ImpersonatedClient client;
+    const win32::UniqueHandle other = MakeClientToken();
+    const auto clientToken = ThreadTokenId();
+    const std::function<void(bool)> scopes[] = {
+        [&](bool early) {
+            RevertToPrinterSelfWrapper wrapper;
+            EXPECT_TRUE(wrapper.RemoveImpersonationTokenOnlyIfInSpooler());
+            EXPECT_EQ(ThreadTokenId(), 0u);
+            LeaveEarlyIf(early);
+        },
+        [&](bool early) {
+            const SetThreadTokenWrapper wrapper(other.Get());
+            EXPECT_EQ(ThreadTokenId(), clientToken);
+            LeaveEarlyIf(early);
+        },
+        [&](bool early) {
+            ThreadTokenManager manager;
+            ::RevertToSelf();
+            EXPECT_TRUE(manager.SetThreadToken());
+            LeaveEarlyIf(early);
+        },
+        [&](bool early) {
+            const ImpersonateMainSessionUserWrapper wrapper;
+            EXPECT_NE(ThreadTokenId(), clientToken);
+            LeaveEarlyIf(early);
+        },
+        [&](bool early) {
+            const SafeCoInitialize com(COINIT_MULTITHREADED, false);
+            LeaveEarlyIf(early);
+        },
+    };
+    for (const auto& scope : scopes)
+    {
+        scope(false);
+        EXPECT_EQ(ThreadTokenId(), clientToken);
+        EXPECT_THROW(scope(true), std::runtime_error);
+        EXPECT_EQ(ThreadTokenId(), clientToken);
+    }
 }
 
 bool IsInAnApartment()

@@ -22,6 +22,15 @@ CVString Owner()
     return ResourceAccessControl().CreateRegKeyNameBasedOnThreadOwner();
 }
 
+// Records, for each value written, whether the client wrote it.
+ImportSwap RecordWriters(const ImpersonatedClient& client, std::vector<bool>& asClient)
+{
+    return SWAP_IMPORT(RegSetValueExW, [&](auto... arguments) {
+        asClient.push_back(client.IsOnThread());
+        return ::RegSetValueExW(arguments...);
+    });
+}
+
 class UserRegistry : public testing::Test
 {
     const IsolatedRegistry m_oRegistry;
@@ -126,10 +135,7 @@ TEST_F(UserRegistry, WorksBelowTheMachineKeyAsTheSpoolerAndGivesTheClientBack)
         return;
     const ImpersonatedClient client;
     std::vector<bool> asClient;
-    const auto writes = SWAP_IMPORT(RegSetValueExW, [&](auto... arguments) {
-        asClient.push_back(client.IsOnThread());
-        return ::RegSetValueExW(arguments...);
-    });
+    const auto writes = RecordWriters(client, asClient);
     User().StoreUserDataBytesInRegistry(L"Key", L"short", false, Hex("01"), true);
     User(HKEY_CURRENT_USER, L"PrinterDriver").StoreUserDataLongInRegistry(L"Key", L"n", false, 2, true);
     EXPECT_THAT(asClient, ElementsAre(false, true));
@@ -151,6 +157,21 @@ TEST_F(UserRegistry, WorksBelowTheMachineKeyAsTheSpoolerAndGivesTheClientBack)
     EXPECT_EQ(ReadRegistry(HKEY_LOCAL_MACHINE, kcsArea + L"Low\\S-1-5-XX\\Key", L"n"), RegBinary(Hex("03")));
     EXPECT_EQ(User().GetUserDataBytesFromRegistry(L"Key", L"n", {}, true, true), Hex("03"));
     EXPECT_TRUE(User().DoesUserDataExistInRegistry(L"Key", L"n", true, true));
+}
+
+TEST_F(UserRegistry, KeepsAnApplicationsClientInItsOwnHive)
+{
+    const ImpersonatedClient client;
+    std::vector<bool> asClient;
+    const auto writes = RecordWriters(client, asClient);
+    User().StoreUserDataBytesInRegistry(L"Key", L"short", false, Hex("01"), true);
+    EXPECT_THAT(asClient, ElementsAre(true));
+    EXPECT_EQ(ReadRegistry(HKEY_CURRENT_USER, kcsKey, L"short"), RegBinary(Hex("01")));
+    EXPECT_EQ(ReadRegistry(HKEY_LOCAL_MACHINE, kcsKey, L"short"), std::nullopt);
+
+    EXPECT_THROW(User().GetUserDataLongFromRegistry(L"Key", L"short", 0, true),
+                 ExceptionNotEnoughBytesForDesiredDataType);
+    EXPECT_TRUE(client.IsOnThread());
 }
 
 TEST_F(UserRegistry, LeavesNoHandleBehindInAThousandOperations)

@@ -107,6 +107,7 @@ bool User::CreateBaseLowIntegrityFolderPathAndSetAccessControl()
 
 bool User::CreateBaseLowIntegrityRegSubkeyAndSetAccessControl()
 {
+    ::SetLastError(ERROR_SUCCESS);
     HKEY root = nullptr;
     CVString name;
     GetBaseLowIntegrityRegKeyNameCreatedAtInstall(root, name);

@@ -52,8 +52,9 @@ bool OperatingSystem::IsIeProtectedModeProcess()
     const OwnedStaticLibCriticalResource lock(m_StaticLibCriticalResource);
     if (m_csDLLPath.IsBlank())
     {
-        m_bInProtectedModeProcess = ProbeProtectedMode();
+        // Marked as run first: a question asked again while the probe runs gets no second probe.
         m_csDLLPath = GetSystemDirectoryW() + L'\\' + kszBrowserModule;
+        m_bInProtectedModeProcess = ProbeProtectedMode();
     }
     return m_bInProtectedModeProcess;
 }
