@@ -3,6 +3,7 @@
 #include "support/ImportSwap.h"
 #include "support/Test.h"
 #include "utilities/debuggingandexceptions/VorlaComException.h"
+#include "utilities/utilitiesdll/storage/SimpleFile.h"
 #include "utilities/xmlparser/VpifParseException.h"
 
 #include <cstring>
@@ -43,6 +44,18 @@ TEST(Exceptions, OneFromTheLibraryReportsItsContextsAfterTheirScopesHaveEnded)
                   L"    UPGRADE_PRINTER: old (A::B line 3)\r\n"
                   L"      IMPORT_VCAP (A::B line 3)\r\n",
                   ::GetCurrentThreadId()));
+}
+
+TEST(Exceptions, OneFromTheLibraryIsCaughtByItsMiddleClass)
+{
+    const auto readMissingFile = [] {
+        ByteBuffer bytes;
+        SimpleFile(L"C:\\no such folder\\no such file").ReadTheFile(bytes);
+    };
+    EXPECT_THROW(readMissingFile(), ExceptionCreateFileForReading);
+    EXPECT_THROW(readMissingFile(), ExceptionFile);
+    EXPECT_THROW(readMissingFile(), VorlaException);
+    EXPECT_THROW(readMissingFile(), std::exception);
 }
 
 TEST(Exceptions, ARaiseNamesItsSourceRelativeToTheProject)

@@ -235,9 +235,12 @@ TEST(CVString, FormatsEveryConversionWhole)
 {
     const std::wstring big(5000, L'x');
     CVString text;
-    text.Format(L"%s|%S|%hs|%I64X|%lld|%s|%s", L"wide", "narrow", "short", 0xAB00000000CDull, -1LL << 40, big.c_str(),
-                L"end");
-    EXPECT_EQ(Units(text), L"wide|narrow|short|AB00000000CD|-1099511627776|" + big + L"|end");
+    text.Format(L"%s|%S|%hs|%I64X|%lld|%E|%ws|%s|%s", L"wide", "narrow", "short", 0xAB00000000CDull, -1LL << 40, 1.5,
+                L"ws", big.c_str(), L"end");
+    wchar_t exponent[32]{};
+    _snwprintf(exponent, 31, L"%E", 1.5);
+    EXPECT_EQ(Units(text),
+              L"wide|narrow|short|AB00000000CD|-1099511627776|" + std::wstring(exponent) + L"|ws|" + big + L"|end");
 
     text = L"own %s!";
     text.Format(text.GetLpcwstr() + 4, text.GetLpcwstr() + 1);

@@ -29,11 +29,26 @@ TEST(ExecutionContext, ShowsItsLocationUnlessTheMessageDoes)
     EXPECT_EQ(dump(L"A::B", true, false), L"GENERATE_VPIF");
 }
 
+// A context of another module's making, with the same fields as a basic one.
+class ForeignContext : public ExecutionContextBase
+{
+public:
+    using ExecutionContextBase::ExecutionContextBase;
+
+    std::unique_ptr<ExecutionContextBase> Clone() const override { return std::make_unique<ForeignContext>(*this); }
+    bool IsEqual(const ExecutionContextBase&) const override { return false; }
+    bool LessThan(const ExecutionContextBase& other) const override { return *this < other; }
+    CVString GetDumpDisplayString(bool) const override { return {}; }
+    void Dump(bool) const override {}
+};
+
 TEST(ExecutionContext, OrdersByPlaceButIsEqualOnlyInEveryField)
 {
     const BasicExecutionContext context(1, L"a", L"f", 5, false, L"one");
     const BasicExecutionContext otherMessage(1, L"a", L"f", 5, false, L"two");
     EXPECT_TRUE(context.IsEqual(*context.Clone()));
+    EXPECT_FALSE(context.IsEqual(ForeignContext(1, L"a", L"f", 5, false, L"one")));
+    EXPECT_TRUE(context.LessThan(ForeignContext(1, L"a", L"f", 6, false, L"one")));
     EXPECT_FALSE(context.IsEqual(otherMessage) || context.LessThan(otherMessage) || otherMessage.LessThan(context));
     EXPECT_TRUE(context.LessThan(BasicExecutionContext(1, L"a", L"f", -1, false, L"")));
     EXPECT_TRUE(context.LessThan(BasicExecutionContext(1, L"b", L"f", 1, false, L"")));
