@@ -207,6 +207,31 @@ TEST_F(Folders, DeletionRemovesALinkAndSparesItsTarget)
     }
 }
 
+TEST_F(Folders, TheShellIsNeverLetIntoALink)
+{
+    MakeReadOnlyFiles({L"outside\\file"});
+    for (const bool removable : {false, true})
+    {
+        // Wine cannot remove a link, and its shell would walk into one.
+        const auto removeLinks = SWAP_IMPORT(RemoveDirectoryW, [&](const wchar_t* path) {
+            if (!(::GetFileAttributesW(path) & FILE_ATTRIBUTE_REPARSE_POINT))
+                return ::RemoveDirectoryW(path);
+            if (removable)
+                RemoveTree(path);
+            return BOOL(removable);
+        });
+        for (const CVString doomed : {L"tree", L"tree\\deep\\link"})
+        {
+            MakeReadOnlyFiles({L"tree\\file"});
+            LinkFolder(m_oRoot / L"tree\\deep\\link", m_oRoot / L"outside");
+            EXPECT_EQ(OS::DeleteDirectoryUsingShell(m_oRoot / doomed), removable) << doomed;
+            EXPECT_NE(Has(doomed), removable) << doomed;
+            ASSERT_TRUE(Has(L"outside\\file")) << doomed;
+            RemoveTree(m_oRoot / L"tree");
+        }
+    }
+}
+
 TEST_F(Folders, CopiesAndDeletesThroughTheShell)
 {
     WriteBytes(m_oRoot / L"source\\child\\file", Bytes("content"));
