@@ -133,6 +133,12 @@ TEST_F(Folders, DeletesMatchingFilesAndTheFoldersThatBecomeEmpty)
     EXPECT_FALSE(Has(L"tree\\a.tmp") || Has(L"tree\\x.tmp") || Has(L"tree\\y\\c.tmp"));
     EXPECT_TRUE(Has(L"tree\\y\\kept"));
 
+    // A pattern may name a sub-folder, and only what lies there matches.
+    MakeReadOnlyFiles({L"tree\\kept"});
+    EXPECT_TRUE(OS::DeleteDirectory(L"tree", L"y\\kept"));
+    EXPECT_FALSE(Has(L"tree\\y\\kept"));
+    EXPECT_TRUE(Has(L"tree\\kept"));
+
     EXPECT_FALSE(OS::DeleteDirectory(L"tree", L""));
     EXPECT_FALSE(OS::DeleteDirectory(L"missing", L"*.*"));
     EXPECT_TRUE(OS::DeleteDirectory(L".", L"*.*"));
