@@ -89,11 +89,13 @@ TEST(EncodeURI, EscapesEachUtf8ByteOutsideTheFewPlainOnes)
 
 TEST(EmailAddress, IsJudgedByItsForm)
 {
-    for (const CVString valid : {L"a@b.c", L".a+b@c.d", L"a@b.", L"\"a@b\"@c.d", L"\"a\\ b\"@c.d", L"a.\"(\".b@c.d"})
+    for (const CVString valid :
+         {L"a@b.c", L".a+b@c.d", L"a@b.", L"\"a@b\"@c.d", L"\"a\\ b\"@c.d", L"a.\"(\".b@c.d", L"\"a\\\"@c.d"})
         EXPECT_TRUE(VorlaUtilities::IsEmailAddressValid(valid)) << valid;
     for (const CVString invalid :
-         {L"", L"a.b", L"@b.c", L"a.@b.c", L"a@", L"a@b", L"a@.b", L"a@b..c", L"a@b@c.d", L"a b@c.d", L"a;@c.d",
-          L"\u00E9@b.c", L"a@b.\x7F", L"\"a b\"@c.d", L"\"a@c.d", L"\"a\"b@c.d", L"a\"b\"@c.d", L"\"a\\", L"\"a\""})
+         {L"",        L"a.b",        L"@b.c",       L"a.@b.c", L"a@",         L"a@b",           L"a@.b",
+          L"a@b..c",  L"a@b@c.d",    L"a b@c.d",    L"a;@c.d", L"\u00E9@b.c", L"a@b.\x7F",      L"\"a b\"@c.d",
+          L"\"a@c.d", L"\"a\"b@c.d", L"a\"b\"@c.d", L"\"a\\",  L"\"a\"",      L"\"a\\\"b\"@c.d"})
         EXPECT_FALSE(VorlaUtilities::IsEmailAddressValid(invalid)) << invalid;
     EXPECT_FALSE(VorlaUtilities::IsEmailAddressValid(nullptr));
 }
