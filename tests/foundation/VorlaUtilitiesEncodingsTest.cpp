@@ -65,7 +65,14 @@ TEST(Base64, DecodesPastForeignCharactersAndCountsWhatDoesNotFit)
     EXPECT_EQ(out, Bytes("abc#"));
     EXPECT_EQ(VorlaUtilities::Base64Decode(L"YWJjZA==", 3, nullptr, &room), 0);
     EXPECT_EQ(room, 2);
-    EXPECT_EQ(VorlaUtilities::Base64Decode(L"YQ", -1, out.data(), &room), 0);
+    // Only a lack of room is a failure.
+    EXPECT_EQ(VorlaUtilities::Base64Decode(L"YQ", -1, out.data(), &room), 1);
+    EXPECT_EQ(room, 0);
+    room = 5;
+    EXPECT_EQ(VorlaUtilities::Base64Decode(nullptr, 4, out.data(), &room), 1);
+    EXPECT_EQ(room, 0);
+    EXPECT_EQ(VorlaUtilities::Base64Decode(L"YQ", 2, out.data(), nullptr), 0);
+    EXPECT_EQ(out, Bytes("abc#"));
 }
 
 TEST(Base64, CarriesTextAsItsUnits)
