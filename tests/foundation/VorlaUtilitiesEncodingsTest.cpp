@@ -65,7 +65,14 @@ TEST(Base64, DecodesPastForeignCharactersAndCountsWhatDoesNotFit)
     EXPECT_EQ(out, Bytes("abc#"));
     EXPECT_EQ(VorlaUtilities::Base64Decode(L"YWJjZA==", 3, nullptr, &room), 0);
     EXPECT_EQ(room, 2);
-    EXPECT_EQ(VorlaUtilities::Base64Decode(L"YQ", -1, out.data(), &room), 0);
+    // Only a lack of room is a failure.
+    EXPECT_EQ(VorlaUtilities::Base64Decode(L"YQ", -1, out.data(), &room), 1);
+    EXPECT_EQ(room, 0);
+    room = 5;
+    EXPECT_EQ(VorlaUtilities::Base64Decode(nullptr, 4, out.data(), &room), 1);
+    EXPECT_EQ(room, 0);
+    EXPECT_EQ(VorlaUtilities::Base64Decode(L"YQ", 2, out.data(), nullptr), 0);
+    EXPECT_EQ(out, Bytes("abc#"));
 }
 
 TEST(Base64, CarriesTextAsItsUnits)
@@ -89,11 +96,13 @@ TEST(EncodeURI, EscapesEachUtf8ByteOutsideTheFewPlainOnes)
 
 TEST(EmailAddress, IsJudgedByItsForm)
 {
-    for (const CVString valid : {L"a@b.c", L".a+b@c.d", L"a@b.", L"\"a@b\"@c.d", L"\"a\\ b\"@c.d", L"a.\"(\".b@c.d"})
+    for (const CVString valid :
+         {L"a@b.c", L".a+b@c.d", L"a@b.", L"\"a@b\"@c.d", L"\"a\\ b\"@c.d", L"a.\"(\".b@c.d", L"\"a\\\"@c.d"})
         EXPECT_TRUE(VorlaUtilities::IsEmailAddressValid(valid)) << valid;
     for (const CVString invalid :
-         {L"", L"a.b", L"@b.c", L"a.@b.c", L"a@", L"a@b", L"a@.b", L"a@b..c", L"a@b@c.d", L"a b@c.d", L"a;@c.d",
-          L"\u00E9@b.c", L"a@b.\x7F", L"\"a b\"@c.d", L"\"a@c.d", L"\"a\"b@c.d", L"a\"b\"@c.d", L"\"a\\", L"\"a\""})
+         {L"",        L"a.b",        L"@b.c",       L"a.@b.c", L"a@",         L"a@b",           L"a@.b",
+          L"a@b..c",  L"a@b@c.d",    L"a b@c.d",    L"a;@c.d", L"\u00E9@b.c", L"a@b.\x7F",      L"\"a b\"@c.d",
+          L"\"a@c.d", L"\"a\"b@c.d", L"a\"b\"@c.d", L"\"a\\",  L"\"a\"",      L"\"a\\\"b\"@c.d"})
         EXPECT_FALSE(VorlaUtilities::IsEmailAddressValid(invalid)) << invalid;
     EXPECT_FALSE(VorlaUtilities::IsEmailAddressValid(nullptr));
 }

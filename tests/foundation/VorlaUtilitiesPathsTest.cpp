@@ -51,6 +51,10 @@ TEST(FolderSearch, ListsEachEntryOnceAndIsNotTrappedByALink)
     EXPECT_TRUE(VorlaUtilities::FindDirsInSubdirectories(root / L"", L"*", true, found));
     EXPECT_THAT(found,
                 UnorderedElementsAreArray({root / L"sub.txt", root / L"sub.txt\\deep", root / L"sub.txt\\loop"}));
+
+    found.clear();
+    EXPECT_TRUE(VorlaUtilities::FindFilesInSubdirectories(root.Path(), L"deep\\*.txt", true, found));
+    EXPECT_EQ(found, Names{root / L"sub.txt\\deep\\d.txt"});
 }
 
 TEST(FolderSearch, StartsFromTheCurrentDirectoryAndLeavesItAlone)

@@ -133,6 +133,12 @@ TEST_F(Folders, DeletesMatchingFilesAndTheFoldersThatBecomeEmpty)
     EXPECT_FALSE(Has(L"tree\\a.tmp") || Has(L"tree\\x.tmp") || Has(L"tree\\y\\c.tmp"));
     EXPECT_TRUE(Has(L"tree\\y\\kept"));
 
+    // A pattern may name a sub-folder, and only what lies there matches.
+    MakeReadOnlyFiles({L"tree\\kept"});
+    EXPECT_TRUE(OS::DeleteDirectory(L"tree", L"y\\kept"));
+    EXPECT_FALSE(Has(L"tree\\y\\kept"));
+    EXPECT_TRUE(Has(L"tree\\kept"));
+
     EXPECT_FALSE(OS::DeleteDirectory(L"tree", L""));
     EXPECT_FALSE(OS::DeleteDirectory(L"missing", L"*.*"));
     EXPECT_TRUE(OS::DeleteDirectory(L".", L"*.*"));
@@ -203,6 +209,31 @@ TEST_F(Folders, DeletionRemovesALinkAndSparesItsTarget)
             EXPECT_EQ(byPattern ? OS::DeleteDirectory(path, L"*.*") : OS::DeleteDirectoryRecursively(path, true), 1);
             EXPECT_FALSE(Has(doomed)) << doomed;
             ASSERT_TRUE(Has(L"outside\\file")) << doomed;
+        }
+    }
+}
+
+TEST_F(Folders, TheShellIsNeverLetIntoALink)
+{
+    MakeReadOnlyFiles({L"outside\\file"});
+    for (const bool removable : {false, true})
+    {
+        // Wine cannot remove a link, and its shell would walk into one.
+        const auto removeLinks = SWAP_IMPORT(RemoveDirectoryW, [&](const wchar_t* path) {
+            if (!(::GetFileAttributesW(path) & FILE_ATTRIBUTE_REPARSE_POINT))
+                return ::RemoveDirectoryW(path);
+            if (removable)
+                RemoveTree(path);
+            return BOOL(removable);
+        });
+        for (const CVString doomed : {L"tree", L"tree\\deep\\link"})
+        {
+            MakeReadOnlyFiles({L"tree\\file"});
+            LinkFolder(m_oRoot / L"tree\\deep\\link", m_oRoot / L"outside");
+            EXPECT_EQ(OS::DeleteDirectoryUsingShell(m_oRoot / doomed), removable) << doomed;
+            EXPECT_NE(Has(doomed), removable) << doomed;
+            ASSERT_TRUE(Has(L"outside\\file")) << doomed;
+            RemoveTree(m_oRoot / L"tree");
         }
     }
 }

@@ -205,6 +205,9 @@ public:
     static int DeleteDirectoryRecursively(CVString folder, bool descend);
 
     // Through the shell, without any window or question.
+    //
+    // The links to folders inside the tree are removed first, and false, with the shell never asked, when one of
+    // them cannot be; a link passed in is removed alone.
     static bool DeleteDirectoryUsingShell(const CVString& folder);
     static bool CopyFileOrDirectoryUsingShell(const CVString& source, const CVString& target);
     // Copies what is inside the source folder.

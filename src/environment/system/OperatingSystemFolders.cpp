@@ -113,6 +113,18 @@ int DeleteTree(const CVString& folder, bool descend)
     return keptSubfolder ? knDone : RemoveEmptyFolderOrLink(folder);
 }
 
+// The shell would walk into a link and delete what lies behind it, so the links go first; one that stays keeps the
+// shell out.
+bool RemoveLinksBelow(const CVString& folder)
+{
+    for (const win32::FolderEntry& entry : win32::FolderListing(folder))
+    {
+        if (entry.IsFolder() && !(entry.IsLink() ? ::RemoveDirectoryW(entry.path) : RemoveLinksBelow(entry.path)))
+            return false;
+    }
+    return true;
+}
+
 // The shell takes lists of paths, which end with a second terminator.
 CVString AsShellList(const CVString& path)
 {
@@ -158,7 +170,11 @@ int OperatingSystem::DeleteDirectoryRecursively(CVString folder, bool descend)
 
 bool OperatingSystem::DeleteDirectoryUsingShell(const CVString& folder)
 {
-    return !folder.IsEmpty() && RunShellOperation(FO_DELETE, AsShellList(folder), nullptr);
+    if (folder.IsEmpty())
+        return false;
+    if (const CVString link = WithoutTrailingSeparators(folder); win32::IsLink(link) && win32::IsFolder(link))
+        return ::RemoveDirectoryW(link);
+    return RemoveLinksBelow(folder) && RunShellOperation(FO_DELETE, AsShellList(folder), nullptr);
 }
 
 bool OperatingSystem::CopyFileOrDirectoryUsingShell(const CVString& source, const CVString& target)

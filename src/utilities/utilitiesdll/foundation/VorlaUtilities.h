@@ -126,8 +126,9 @@ public:
     // negative length or less than the required room, else 1.
     static int Base64Encode(const unsigned char* data, int length, wchar_t* out, int* outLength,
                             unsigned long flags = 0);
-    // Skips whatever is not a Base64 digit and stops at a 0 unit. *outLength gives the room and receives the full
-    // count of bytes, also when they do not all fit, which returns 0.
+    // Skips whatever is not a Base64 digit and stops at a 0 unit; a null text or a negative length decodes to nothing.
+    // *outLength gives the room and receives the full count of bytes, also when they do not all fit, which alone
+    // returns 0 (as does a null outLength).
     static int Base64Decode(const wchar_t* text, int length, unsigned char* out, int* outLength);
 
     // Percent-encodes the text's UTF-8 bytes, apart from ASCII letters, digits and "-.=_~".

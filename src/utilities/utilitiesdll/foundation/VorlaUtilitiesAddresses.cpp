@@ -22,15 +22,15 @@ bool IsPlainInMail(wchar_t unit)
     return IsPrintable(unit) && kszSpecialInMail.find(unit) == kuNowhere;
 }
 
-// From an opening quote to the dot or at-sign that must follow the closing one; null for a malformed string.
+// From an opening quote to the dot or at-sign that must follow the closing one; null for a malformed string. A
+// backslash lets only a space through; before anything else it is a plain character, so it cannot hide a quote.
 const wchar_t* SkipQuotedString(const wchar_t* cursor)
 {
     for (++cursor; *cursor != L'"'; ++cursor)
     {
-        const bool escaped = *cursor == L'\\';
-        if (escaped)
+        if (cursor[0] == L'\\' && cursor[1] == L' ')
             ++cursor;
-        if (!IsPrintable(*cursor) && !(escaped && *cursor == L' '))
+        else if (!IsPrintable(*cursor))
             return nullptr;
     }
     ++cursor;

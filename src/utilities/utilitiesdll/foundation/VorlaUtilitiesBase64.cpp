@@ -91,14 +91,15 @@ int VorlaUtilities::Base64Encode(const unsigned char* data, int length, wchar_t*
 
 int VorlaUtilities::Base64Decode(const wchar_t* text, int length, unsigned char* out, int* outLength)
 {
-    if (!text || !outLength || length < 0)
+    if (!outLength)
         return FALSE;
 
     const int room = out ? std::max(*outLength, 0) : 0;
+    const std::wstring_view digits(text, text && length > 0 ? wcsnlen(text, length) : 0);
     int count = 0;
     unsigned int bits = 0;
     int bitCount = 0;
-    for (const wchar_t unit : std::wstring_view(text, wcsnlen(text, length)))
+    for (const wchar_t unit : digits)
     {
         const int value = DigitValue(unit);
         if (value == kchNoDigit)

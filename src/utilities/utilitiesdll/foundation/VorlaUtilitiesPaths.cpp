@@ -31,7 +31,7 @@ struct TreeSearch
         for (const win32::FolderEntry& match : win32::FolderListing(folder, pattern))
         {
             if (match.IsFolder() == wantsFolders)
-                found.push_back(fullPaths ? PathOf(match, folder) : match.name);
+                found.push_back(fullPaths ? match.path : match.name);
         }
         for (const win32::FolderEntry& entry : everything)
         {
@@ -39,12 +39,6 @@ struct TreeSearch
                 Walk(entry.path);
         }
         return true;
-    }
-
-    // The pattern may name a sub-folder.
-    CVString PathOf(const win32::FolderEntry& match, const CVString& folder) const
-    {
-        return win32::JoinPath(folder, VorlaUtilities::getPathFromFileName(pattern) + match.name);
     }
 };
 

@@ -23,6 +23,8 @@ FolderListing::FolderListing(const CVString& folder, const CVString& pattern)
         return;
 
     const CVString query = JoinPath(folder, pattern);
+    // A pattern may name a sub-folder, where its matches then lie.
+    const CVString parent = query.Left(query.ReverseFind(L'\\') + 1);
     WIN32_FIND_DATAW found{};
     const UniqueFind search(::FindFirstFileW(query, &found));
     if (!search)
@@ -37,7 +39,7 @@ FolderListing::FolderListing(const CVString& folder, const CVString& pattern)
     {
         const CVString name = BoundedText(found.cFileName);
         if (name != L"." && name != L"..")
-            m_voEntries.push_back({name, JoinPath(folder, name), found.dwFileAttributes, found.ftLastWriteTime});
+            m_voEntries.push_back({name, parent + name, found.dwFileAttributes, found.ftLastWriteTime});
     } while (::FindNextFileW(search.Get(), &found));
     m_bComplete = ::GetLastError() == ERROR_NO_MORE_FILES;
 }

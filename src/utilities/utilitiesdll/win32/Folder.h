@@ -19,7 +19,7 @@ std::optional<CVString> FullPath(const CVString& path);
 struct FolderEntry
 {
     CVString name;
-    CVString path; // the listed folder joined with the name
+    CVString path; // the listed folder, and any folder that the pattern names, joined with the name
     DWORD attributes;
     FILETIME lastWriteTime;
 
