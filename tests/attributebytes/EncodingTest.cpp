@@ -227,7 +227,14 @@ CHILD_ROUTINE(StoreAndReadTimes)
 {
     // The epoch, January, July, and in turn the hour that Berlin, Sydney and St John's skip in 2017.
     for (const long long seconds : {0LL, 1484481600LL, 1500120000LL, 1490495400LL, 1506825000LL, 1489285800LL})
+    {
         EXPECT_EQ(DecodedValue(TimeState("00", seconds))->GetTypeAndValueState(), TimeState("00", seconds)) << seconds;
+
+        // The same instant, as written in this zone and read back from that text.
+        const UtcTime local(TimeAt(seconds).GetAsIso8601String());
+        EXPECT_EQ(AttributeBytesDateTimeValue(local, true).GetTypeAndValueState(), TimeState("00", seconds))
+            << local.GetDumpDisplayString(true);
+    }
 }
 
 TEST(AttributeValues, TimesDoNotShiftInAnyZone)

@@ -128,6 +128,28 @@ TEST(GlobalCaches, AreRefusedAfterTheCleanUp)
     AddDeviceSettingsManagerAttributeBytesIndexedListCacheEntry(1, ListOfOne());
     UtilitiesDllPerThreadStorage::CleanUpDueToProcessDetach();
     EXPECT_THROW(CheckVDevmodePropertyBagCache(1), ExceptionAccessPriorToInitialization);
+
+    using Storage = UtilitiesDllPerThreadStorage;
+    const struct
+    {
+        void* (*getter)();
+        const wchar_t* function;
+        unsigned int line;
+    } sites[] = {
+        {Storage::GetVDevmodePropertyBagCache, L"UtilitiesDllPerThreadStorage::GetVDevmodePropertyBagCache", 662},
+        {Storage::GetVDevmodeAttributeBytesIndexedListCache,
+         L"UtilitiesDllPerThreadStorage::GetVDevmodeAttributeBytesIndexedListCache", 692},
+        {Storage::GetDeviceSettingsManagerCache, L"UtilitiesDllPerThreadStorage::GetDeviceSettingsManagerCache", 722},
+        {Storage::GetPCLHalftonesCache, L"UtilitiesDllPerThreadStorage::GetPCLHalftonesCache", 751},
+    };
+    for (const auto& [getter, function, line] : sites)
+    {
+        const auto exception = Thrown<ExceptionAccessPriorToInitialization>(getter);
+        ASSERT_TRUE(exception);
+        EXPECT_EQ(exception->GetExceptionLocationFunctionName(), function);
+        EXPECT_EQ(exception->GetExceptionLocationFileName(), L"utilitiesdllperthreadstorage");
+        EXPECT_EQ(exception->GetExceptionLocationLineNumber(), line);
+    }
     UtilitiesDllPerThreadStorage::InitializeDueToProcessAttach();
 
     AttributeBytesIndexedList list;
