@@ -1,5 +1,6 @@
 #include "environment/print/CForms.h"
 #include "SpoolerStandIns.h"
+#include "support/ChildProcess.h"
 
 #include <cstring>
 #include <cwchar>
@@ -66,6 +67,26 @@ TEST(CForms, HoldTheSpoolersFormsInItsOrder)
     EXPECT_EQ(CForms(printer.Name(), false).GetNumForms(), 0u);
     EXPECT_EQ(CForms(L"no such printer", true).GetNumForms(), 0u);
     EXPECT_EQ(CForms().EnumPrinterForms(), 0u);
+}
+
+CHILD_ROUTINE(ReadFormsAsOnWindowsXp)
+{
+    std::vector<DWORD> levels;
+    const auto enumerating = SWAP_IMPORT(EnumFormsW, [&](HANDLE printer, DWORD level, auto... rest) {
+        levels.push_back(level);
+        return ::EnumFormsW(printer, level, rest...);
+    });
+    CForms forms(arguments[0].GetLpcwstr(), true);
+    EXPECT_THAT(levels, testing::Each(1u));
+    ASSERT_GT(forms.GetNumForms(), 10u);
+    for (WORD index = 1; index <= forms.GetNumForms(); ++index)
+        EXPECT_STREQ(forms.GetFormW(index)->szKeyword, L"");
+}
+
+TEST(CForms, HaveNoKeywordsOnSystemsBeforeVista)
+{
+    const TestPrinter printer;
+    RunInChild(ReadFormsAsOnWindowsXp, {.windowsVersion = L"winxp64", .arguments = {printer.Name()}});
 }
 
 TEST(CForms, KeepAsManyFormsAsTheirCountCanHold)
