@@ -13,12 +13,15 @@ namespace
 using Form = CForms::_VRL_FORM_INFO;
 
 constexpr WORD kwMostForms = std::numeric_limits<WORD>::max();
-constexpr int knSizeQueryAndOneRead = 2;
+
+// The levels of FORM_INFO_1W and FORM_INFO_2W, which adds the keyword.
+constexpr DWORD kdwPlainForms = 1;
+constexpr DWORD kdwFormsWithKeywords = 2;
 
 // Windows before Vista gives no keywords.
 DWORD EnumerationLevel()
 {
-    return OperatingSystem::IsOsVersionGreaterThanOrEqual(6, 0) ? 2 : 1;
+    return OperatingSystem::IsOsVersionGreaterThanOrEqual(6, 0) ? kdwFormsWithKeywords : kdwPlainForms;
 }
 
 // The field starts zero-filled, and its last unit stays so.
@@ -42,14 +45,14 @@ Form RecordOf(const BYTE* entry, DWORD level, WORD index)
     const auto& form = *reinterpret_cast<const FORM_INFO_1W*>(entry);
     Form record{.wIndex = index, .dwFlags = form.Flags, .Size = form.Size, .ImageableArea = form.ImageableArea};
     CopyText(record.szName, form.pName);
-    if (level == 2)
+    if (level == kdwFormsWithKeywords)
         CopyText(record.szKeyword, reinterpret_cast<const FORM_INFO_2W*>(entry)->pKeyword);
     return record;
 }
 
 size_t RecordSize(DWORD level)
 {
-    return level == 2 ? sizeof(FORM_INFO_2W) : sizeof(FORM_INFO_1W);
+    return level == kdwFormsWithKeywords ? sizeof(FORM_INFO_2W) : sizeof(FORM_INFO_1W);
 }
 
 bool ByName(const Form& left, const Form& right)
@@ -88,7 +91,7 @@ DWORD CForms::EnumPrinterForms(HANDLE printer)
             returned = 0;
             return ::EnumFormsW(printer, level, data, size, needed, &returned);
         },
-        knSizeQueryAndOneRead);
+        win32::knSizeQueryAndOneRead);
     // The count is only 16 bits wide; what lies beyond it is dropped rather than overrun.
     const WORD count = static_cast<WORD>(std::min<DWORD>(returned, kwMostForms));
     if (!listing || count == 0 || listing->Bytes().size() < count * RecordSize(level))
@@ -174,7 +177,7 @@ bool CForms::DoesFormExist(const wchar_t* name)
 
 bool CForms::AddFormW(HANDLE printer, FORM_INFO_1W* form)
 {
-    return Succeeded(::AddFormW(printer, 1, reinterpret_cast<BYTE*>(form)));
+    return Succeeded(::AddFormW(printer, kdwPlainForms, reinterpret_cast<BYTE*>(form)));
 }
 
 bool CForms::AddFormW(FORM_INFO_1W* form)
@@ -184,7 +187,7 @@ bool CForms::AddFormW(FORM_INFO_1W* form)
 
 bool CForms::SetFormW(HANDLE printer, const wchar_t* name, FORM_INFO_1W* form)
 {
-    return Succeeded(::SetFormW(printer, const_cast<wchar_t*>(name), 1, reinterpret_cast<BYTE*>(form)));
+    return Succeeded(::SetFormW(printer, const_cast<wchar_t*>(name), kdwPlainForms, reinterpret_cast<BYTE*>(form)));
 }
 
 bool CForms::SetFormW(HANDLE printer, FORM_INFO_1W* form)

@@ -7,7 +7,6 @@
 namespace
 {
 
-constexpr int knSizeQueryAndOneRead = 2;
 // The first level that tells when the job was submitted.
 constexpr DWORD knTimedLevel = 1;
 constexpr int knNameTextLength = 40;
@@ -33,7 +32,7 @@ void* PrintJob::GetJobInfo(HANDLE printer, DWORD jobId, DWORD level)
     }
     auto record = win32::FetchGrowing(
         [&](BYTE* data, DWORD size, DWORD* needed) { return ::GetJobW(printer, jobId, level, data, size, needed); },
-        knSizeQueryAndOneRead);
+        win32::knSizeQueryAndOneRead);
     if (!record || record->Bytes().empty())
         return nullptr;
     m_oInfo = std::move(record->Bytes());

@@ -39,7 +39,8 @@ try
     if (portName.IsEmpty())
         return false;
     Printer reader(printer);
-    const auto* info = static_cast<const PRINTER_INFO_2W*>(reader.GetPrinterInfo(printer, 2));
+    const auto* info =
+        static_cast<const PRINTER_INFO_2W*>(reader.GetPrinterInfo(printer, kdwInfoLevel<PRINTER_INFO_2W>));
     if (info && info->pPortName && IsAmongPorts(info->pPortName, portName))
         return false;
     return IsWritableFile(portName);
