@@ -31,11 +31,31 @@ CVString DriverDirectory()
     return path;
 }
 
+constexpr wchar_t kszBackEnd[] = L"localspl.dll";
+
 ImportSwap RedirectBackEnd()
 {
-    constexpr wchar_t kszBackEnd[] = L"localspl.dll";
     ::LoadLibraryW(kszBackEnd);
     return {"GetSystemDirectoryW", std::bit_cast<void*>(&GetPrivateSystemDirectory), {}, kszBackEnd};
+}
+
+// The system's print processor is built in, and found only at its place in the system's folder, which the private
+// folder that the back end looks in does not have. A job reaches its port only when the back end is given that one.
+HMODULE WINAPI LoadPrintProcessor(const wchar_t* path)
+{
+    constexpr wchar_t kszProcessor[] = L"\\spool\\prtprocs\\x64\\winprint.dll";
+    const HMODULE module = ::LoadLibraryW(path);
+    const CVString file = CVString(path).Right(std::size(kszProcessor) - 1);
+    if (module || file.CompareNoCase(kszProcessor) != 0)
+        return module;
+    wchar_t system[MAX_PATH]{};
+    ::GetSystemDirectoryW(system, MAX_PATH);
+    return ::LoadLibraryW(system + CVString(kszProcessor));
+}
+
+ImportSwap FindPrintProcessor()
+{
+    return {"LoadLibraryW", std::bit_cast<void*>(&LoadPrintProcessor), {}, kszBackEnd};
 }
 
 void EnterWhatANewPrefixHas()
@@ -78,6 +98,7 @@ struct IsolatedSpooler::State
     std::optional<IsolatedRegistry> registry;
     TempFolder systemFolder;
     ImportSwap redirection = RedirectBackEnd();
+    ImportSwap printProcessor = FindPrintProcessor();
 };
 
 IsolatedSpooler::IsolatedSpooler()
@@ -87,6 +108,8 @@ IsolatedSpooler::IsolatedSpooler()
     {
         s_pShared = m_pState = std::make_shared<State>();
         MakeFolder(DriverFolder());
+        // Where jobs are spooled.
+        MakeFolder(m_pState->systemFolder / L"spool\\PRINTERS");
     }
     m_pState = s_pShared.lock();
 }
@@ -99,5 +122,8 @@ CVString IsolatedSpooler::DriverFolder() const
 void IsolatedSpooler::JoinParent()
 {
     if (IsIsolated())
+    {
         static const ImportSwap s_oRedirection = RedirectBackEnd();
+        static const ImportSwap s_oPrintProcessor = FindPrintProcessor();
+    }
 }

@@ -122,7 +122,7 @@ unsigned long long PrintDriver::GetDriverCapability(HANDLE printer, unsigned lon
 
     // The empty name is never entered: all drivers whose names cannot be read would share one entry.
     CVString driver = PrintDriver().GetDriverName(printer);
-    if (m_CapabilityCaches.CheckCache(driver, m_ullCapabilities) && (m_ullCapabilities & mask))
+    if (!driver.IsEmpty() && m_CapabilityCaches.CheckCache(driver, m_ullCapabilities) && (m_ullCapabilities & mask))
         return m_ullCapabilities & mask;
 
     const Bits answer = ApplyGroupRule(printer, mask) & mask;

@@ -12,14 +12,13 @@ bool EnumerateRecords(ByteBuffer& out, DWORD* count, Call&& call)
     *count = 0;
     out.clear();
 
-    constexpr int knSizeQueryAndOneRead = 2;
     DWORD found = 0;
     auto records = win32::FetchGrowing(
         [&](BYTE* data, DWORD size, DWORD* needed) {
             found = 0;
             return call(data, size, needed, &found);
         },
-        knSizeQueryAndOneRead);
+        win32::knSizeQueryAndOneRead);
     if (!records)
         return false;
     out = std::move(records->Bytes());

@@ -70,6 +70,8 @@ private:
 };
 
 inline constexpr int knDefaultFetchAttempts = 16;
+// For a call whose answer is not expected to change between the two.
+inline constexpr int knSizeQueryAndOneRead = 2;
 
 // Asks a call for the size of its answer, then for the answer, and again for as long as the size grows.
 //
