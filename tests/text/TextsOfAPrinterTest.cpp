@@ -54,6 +54,7 @@ TEST_F(TextsOfAPrinter, UnpackTheLanguageCabinetAndFollowTheLanguageSetting)
     SetLanguage(VE_LANGUAGE_GERMAN);
     EXPECT_EQ(Loader::GenerateTextDllFilePath(printer.Handle()), Installed(L"de"));
     EXPECT_TRUE(Exists(Installed(L"en-us")));
+    EXPECT_TRUE(Loader::UnpackLanguagesCabFile(printer.Handle())) << "all is up to date";
 
     EXPECT_TRUE(Loader::Initialize(printer.Handle(), true));
     EXPECT_EQ(Loader::GetCurrentLanguage(), L"de");
