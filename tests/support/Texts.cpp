@@ -6,7 +6,7 @@
 
 CVString TextModulePath(Texts texts)
 {
-    constexpr const wchar_t* kapszFolders[] = {L"ids", L"en-us", L"de", L"he"};
+    constexpr const wchar_t* kapszFolders[] = {L"ids", L"en-us", L"de", L"he", L"odd"};
     return FixturePath(CVString(L"texts/") + kapszFolders[static_cast<int>(texts)] + L"/q4txtQN.dll");
 }
 

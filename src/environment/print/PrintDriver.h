@@ -53,6 +53,17 @@ public:
         kullLanguageValid = 1ULL << 47, // the bits above this one hold a LANGID
     };
 
+    // How far the installer has come with a printer's driver. The printer data holds it as text.
+    enum InstallationState : WORD
+    {
+        kwNotInstalled = 0x1,
+        kwPhase1Started = 0x2,
+        kwPhase1Done = 0x4,
+        kwPhase2ADone = 0x8,
+        kwPhase2BDone = 0x10,
+        kwInstalled = 0x20,
+    };
+
     // Other modules ask by these numbers.
     enum FileType : int
     {
@@ -125,6 +136,11 @@ public:
     CVString GetDisplayableDriverVersion(HANDLE printer);
     CVString GetDisplayableDriverVersion(const wchar_t* name);
 
+    // The LANGID of the printer's text module, 0 when its file does not tell; this object remembers a found one.
+    unsigned long long GetDriverLanguage(HANDLE printer);
+    // That language's English name, or "Unknown" when the system has none for it.
+    CVString GetDriverLanguageString(HANDLE printer);
+
     // This machine's drivers. The records point into their own buffer, so a copy of it is of no use.
     static bool EnumeratePrinterDrivers(DWORD level, ByteBuffer& out, DWORD* count, const wchar_t* environment);
 
@@ -158,6 +174,17 @@ public:
     // Installs a driver package through the system's printer user interface. Throws nothing; false also for an argument
     // that holds a double quote, and on a system that OperatingSystem has no name for.
     static bool AddPrintDriver(CVString infFileName, CVString model, CVString infFolder);
+
+    // ---- Installation state: one of InstallationState
+
+    // Stores the state for the printer: a state that is not one of them is stored as kwNotInstalled. A printer of
+    // another machine keeps it in this machine's registry, any other in its printer data, written as the spooler
+    // itself where that is who calls. Returns 1 when the printer data took it (or the registry was asked to), else 0.
+    // Throws ExceptionPrintDriverFailure, and what Printer throws.
+    static int SetInstallationState(HANDLE printer, WORD state);
+    // What the printer data says of a printer of this machine; kwNotInstalled for a text that names no state and on
+    // any failure. Throws nothing.
+    WORD GetInstallationStateFromHandle(HANDLE printer);
 
     // ---- Capabilities
     //

@@ -45,6 +45,9 @@ std::map<unsigned long, SharedPtr<ResourceLoader>> TextResourceLoader::m_oLoaded
 std::map<unsigned long, CVString> TextResourceLoader::m_oLoadedLanguages;
 std::map<CVString, SharedPtr<ResourceLoader>> TextResourceLoader::m_oLoadedDllsByPath;
 std::map<CVString, CVString> TextResourceLoader::m_oLoadedLanguagesByPath;
+std::map<CVString, CVString> TextResourceLoader::m_omappingOfRegistrationLanguageAbbreviations;
+std::map<CVString, CVString> TextResourceLoader::m_omappingOfHyperlinkLanguageCodes;
+std::map<CVString, CVString> TextResourceLoader::m_omappingOfLanguage128Codes;
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, void* /*reserved*/)
 {

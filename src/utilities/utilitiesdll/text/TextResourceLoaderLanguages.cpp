@@ -17,11 +17,6 @@ constexpr wchar_t kszEnglishMainModule[] = L"Vorla\\Language Data\\V5.0\\en-us\\
 constexpr LANGID kwChinesePrc = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
 constexpr LANGID kwChineseSingapore = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SINGAPORE);
 
-CVString ModulePath(const CVString& languageFolder, const CVString& language, const CVString& fileName)
-{
-    return languageFolder + L'\\' + language + L'\\' + fileName;
-}
-
 // English first, the others in the system's order.
 std::vector<CVString> ListLanguageFolders(const CVString& languageFolder)
 {
