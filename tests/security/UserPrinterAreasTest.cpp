@@ -36,6 +36,7 @@ TEST(UserPrinterAreas, NameTheFoldersAndTheCacheFile)
 {
     // The hashes are Python's, of the key in UTF-16 with its ASCII letters in lower case.
     EXPECT_EQ(User::GetCurrentUsersDevmodeMergeCacheFileName(L"P13"), L"l2c_11f45a6.cache");
+    EXPECT_EQ(User::GetCurrentUsersDevmodeMergeCacheFileName(L"p13"), L"l2c_11f45a6.cache");
     EXPECT_EQ(User::GetCurrentUsersDevmodeMergeCacheFileName(L"\u00C4"), L"l2c_ee4f0cf5.cache");
 
     const IsolatedCommonData common;

@@ -8,6 +8,8 @@
 #include <vector>
 #include <windows.h>
 
+class LowRightsStorage;
+
 // The library's free helper functions. All may be called from any thread.
 class Q4UTIL_API VorlaUtilities
 {
@@ -171,6 +173,9 @@ public:
     static bool IsValidHandle(HANDLE handle);
     // HKEY_LOCAL_MACHINE in the spooler and its isolation host, HKEY_CURRENT_USER in any other process.
     static HKEY GetRegistryHiveByContext();
+    // In an application or splwow64.exe: true once per logon of the user, when the logon time differs from the one
+    // last kept in that section of the storage, which then keeps the new one. False elsewhere and for no storage.
+    static bool DidLogonTimeChange(LowRightsStorage* storage, const CVString& section);
     // True when nobody may be there to see a window of this process.
     static bool MayBeANonInteractiveProcess();
     // Shows a message in the first active session, so also from a service, and waits for the button chosen.

@@ -1,0 +1,219 @@
+// Construction, the write probes and destruction of the low-rights storage.
+
+#include "utilities/utilitiesdll/storage/LowRightsStorage.h"
+
+#include "environment/print/Printer.h"
+#include "environment/security/RevertToPrinterSelfWrapper.h"
+#include "environment/security/User.h"
+#include "environment/system/OperatingSystem.h"
+#include "environment/system/VFolder.h"
+#include "utilities/utilitiesdll/foundation/VMutex.h"
+#include "utilities/utilitiesdll/foundation/VorlaUtilities.h"
+#include "utilities/utilitiesdll/storage/internal/LowRightsStorageNames.h"
+#include "utilities/utilitiesdll/storage/internal/Quietly.h"
+#include "utilities/utilitiesdll/storage/SimpleFile.h"
+
+#include <algorithm>
+
+using namespace LowRightsStorageNames;
+
+LowRightsStorage::_StatusCheckEnum LowRightsStorage::m_eDiskStatusCheck = SCE_NOT_PROBED;
+LowRightsStorage::_StatusCheckEnum LowRightsStorage::m_eRegistryStatusCheck = SCE_NOT_PROBED;
+CriticalResource LowRightsStorage::m_CriticalStaticResource(L"LowRightsStorage");
+
+namespace
+{
+
+bool IsEmpty(const wchar_t* text)
+{
+    return !text || !*text;
+}
+
+// The first instance of the process makes sure that the base folder exists, as the spooler itself when in it.
+void EnsureBaseFolder(LowRightsStorage::_StatusCheckEnum& status)
+{
+    RevertToPrinterSelfWrapper self;
+    self.RemoveImpersonationTokenOnlyIfInSpooler();
+    if (VFolder::DoesFolderExist(User::GetBaseLowIntegrityFolderPathCreatedAtInstall(true)) != 1 &&
+        !User::CreateBaseLowIntegrityFolderPathAndSetAccessControl())
+        status = LowRightsStorage::SCE_READ_ONLY;
+    self.RestoreImpersonationToken();
+}
+
+// Whether the probe file can be written and deleted in the base folder. The data folder is made on the way.
+LowRightsStorage::_StatusCheckEnum ProbeDisk(const CVString& dataFolder)
+{
+    const CVString probe = User::GetBaseLowIntegrityFolderPathCreatedAtInstall(true) + kszProbeFile;
+    if (VFolder::DoesFolderExist(dataFolder) != 1)
+        OperatingSystem::CreateDirectoryW(dataFolder);
+    const bool writable =
+        UTF8Ini().WritePrivateProfileInt(kszProbeSection, kszProbeKey, 1, probe) && ::DeleteFileW(probe) == TRUE;
+    return writable ? LowRightsStorage::SCE_WRITABLE : LowRightsStorage::SCE_READ_ONLY;
+}
+
+} // namespace
+
+LowRightsStorage::LowRightsStorage(HANDLE printer, const wchar_t* printerName, const wchar_t* folder,
+                                   const wchar_t* subFolder, const wchar_t* extension, HKEY /*unused*/)
+{
+    InitializeObject(printer, true, printerName, folder, nullptr, subFolder, extension);
+}
+
+LowRightsStorage::LowRightsStorage(HANDLE printer, const wchar_t* printerName, const wchar_t* folder,
+                                   const wchar_t* fileName, const wchar_t* subFolder, const wchar_t* extension,
+                                   HKEY /*unused*/)
+{
+    InitializeObject(printer, true, printerName, folder, fileName, subFolder, extension);
+}
+
+LowRightsStorage::LowRightsStorage(HANDLE printer, const wchar_t* folder, const wchar_t* subFolder,
+                                   const wchar_t* extension, HKEY /*unused*/)
+{
+    InitializeObject(printer, false, nullptr, folder, nullptr, subFolder, extension);
+}
+
+LowRightsStorage::LowRightsStorage(const wchar_t* printerName, const wchar_t* folder, const wchar_t* subFolder,
+                                   const wchar_t* extension, HKEY /*unused*/)
+{
+    InitializeObject(INVALID_HANDLE_VALUE, false, printerName, folder, nullptr, subFolder, extension);
+}
+
+LowRightsStorage::LowRightsStorage(const LowRightsStorage& other) = default;
+
+LowRightsStorage& LowRightsStorage::operator=(const LowRightsStorage& other) = default;
+
+LowRightsStorage::~LowRightsStorage()
+{
+    Quietly(false, [&] {
+        std::vector<CVString> sections;
+        EnumKeyNames(sections);
+        const bool empty = std::all_of(sections.begin(), sections.end(),
+                                       [&](const CVString& section) { return GetCountOfSubKeys(section) == 0; });
+        if (empty)
+            DeleteLowRightsStorage();
+        return DeleteLowRightsStorageSpecifiedFolder(m_csDataFolder, false);
+    });
+}
+
+void LowRightsStorage::Dump() const {}
+
+void LowRightsStorage::InitializeObject(HANDLE printer, bool perPrinter, const wchar_t* printerName,
+                                        const wchar_t* folder, const wchar_t* fileName, const wchar_t* subFolder,
+                                        const wchar_t* extension)
+{
+    // Until it is complete the object stays read-only, and without paths its readers give the defaults.
+    m_bDiskReadOnly = true;
+    m_bRegistryReadOnly = true;
+    Quietly(false, [&] {
+        CVString name = printerName;
+        // A printer that does not open is still named, by its name alone.
+        Printer opened;
+        if (name.IsEmpty() && Printer::IsValidHandle(printer))
+            Printer(printer).GetPrinterName(name);
+        else if (!name.IsEmpty() && !Printer::IsValidHandle(printer))
+            printer = opened.TryToCreateHandle(name, nullptr);
+
+        {
+            const OwnedCriticalResource lock(m_CriticalStaticResource);
+            if (m_eDiskStatusCheck == SCE_NOT_PROBED)
+                EnsureBaseFolder(m_eDiskStatusCheck);
+        }
+
+        const CVString printerFile = VorlaUtilities::ConvertPrinterNameToFilenameCompatible(name, printer);
+        CVString storage = User::GetCurrentUsersLowIntegrityFolderPath(false, false);
+        if (perPrinter)
+            storage = MakeStoragePath(storage, printerFile);
+        storage = MakeStoragePath(storage, folder);
+        const CVString data = MakeStoragePath(storage, subFolder);
+        const wchar_t* iniName = !IsEmpty(fileName)    ? fileName
+                                 : !IsEmpty(subFolder) ? subFolder
+                                                       : printerFile.GetLpcwstr();
+
+        m_csPrinterNameForRegAndFile = printerFile;
+        m_csStorageFolder = storage;
+        m_csDataFolder = data;
+        m_csIniFilePath =
+            MakeStoragePath(MakeStoragePath(data, iniName), IsEmpty(extension) ? kszDefaultExtension : extension);
+        IsDiskReadOnly();
+        return IsRegistryReadOnly();
+    });
+}
+
+bool LowRightsStorage::IsDiskReadOnly()
+{
+    m_bDiskReadOnly = Quietly(true, [&] {
+        VMutex mutex(kszDiskProbeMutex);
+        mutex.WaitWithRetry(kulProbeWaitMilliseconds, kulWaitWithoutLimit);
+        if (m_eDiskStatusCheck == SCE_NOT_PROBED)
+            m_eDiskStatusCheck = ProbeDisk(m_csDataFolder);
+        return m_eDiskStatusCheck != SCE_WRITABLE || m_csIniFilePath.IsEmpty();
+    });
+    return m_bDiskReadOnly;
+}
+
+bool LowRightsStorage::IsReadOnly()
+{
+    return IsDiskReadOnly();
+}
+
+bool LowRightsStorage::IsRegistryReadOnly()
+{
+    m_bRegistryReadOnly = Quietly(true, [&] {
+        VMutex mutex(kszRegistryProbeMutex);
+        mutex.WaitWithRetry(kulProbeWaitMilliseconds, kulWaitWithoutLimit);
+        if (m_eRegistryStatusCheck == SCE_NOT_PROBED)
+            m_eRegistryStatusCheck = SCE_READ_ONLY;
+        return true;
+    });
+    return true;
+}
+
+CVString LowRightsStorage::MakeStoragePath(const wchar_t* base, const wchar_t* part)
+{
+    CVString path = base;
+    if (IsEmpty(part))
+        return path;
+    if (part[0] != L'.' && !path.IsEmpty() && path[path.GetLength() - 1] != L'\\')
+        path += L'\\';
+    return path + part;
+}
+
+CVString LowRightsStorage::GetStoragePath(const wchar_t* name) const
+{
+    return IsEmpty(name) ? m_csDataFolder : m_csDataFolder + L'\\' + name;
+}
+
+CVString LowRightsStorage::GetPrinterNameForRegAndFile() const
+{
+    return m_csPrinterNameForRegAndFile;
+}
+
+bool LowRightsStorage::PrepareToWrite()
+{
+    if (m_bDiskReadOnly || m_csIniFilePath.IsEmpty())
+        return false;
+    return VFolder::DoesFolderExist(m_csDataFolder) == 1 || OperatingSystem::CreateDirectoryW(m_csDataFolder);
+}
+
+bool LowRightsStorage::IniFileExists() const
+{
+    return SimpleFile::DoesFileExist(m_csIniFilePath);
+}
+
+bool LowRightsStorage::DeleteLowRightsStorageSpecifiedFolder(const CVString& folder, bool recursive)
+{
+    if (VFolder::DoesFolderExist(folder) != 1)
+        return false;
+    if (recursive)
+        return OperatingSystem::DeleteDirectoryRecursively(folder, true) == 1;
+    std::vector<CVString> files;
+    VFolder::EnumChildFiles(folder, files, true);
+    return files.empty() && ::RemoveDirectoryW(folder) == TRUE;
+}
+
+bool LowRightsStorage::DeleteLowRightsStorageFolder(bool storageFolder, bool recursive)
+{
+    return Quietly(false, [&] {
+        return DeleteLowRightsStorageSpecifiedFolder(storageFolder ? m_csStorageFolder : m_csDataFolder, recursive);
+    });
+}

@@ -1,0 +1,299 @@
+// The typed values of the low-rights storage, in its INI file.
+
+#include "utilities/utilitiesdll/storage/LowRightsStorage.h"
+
+#include "utilities/utilitiesdll/storage/internal/LowRightsStorageNames.h"
+#include "utilities/utilitiesdll/storage/internal/Quietly.h"
+#include "utilities/utilitiesdll/storage/SimpleFile.h"
+#include "utilities/utilitiesdll/win32/Unique.h"
+
+#include <cwchar>
+
+using namespace LowRightsStorageNames;
+
+namespace
+{
+
+// Room for 259 characters and the terminator.
+constexpr unsigned long kulStringRoom = 260;
+constexpr unsigned long kulFirstListRoom = 256;
+// What the platform answers when a list does not fit.
+constexpr unsigned long kulListDidNotFit = 2;
+constexpr unsigned char kaUtf16LittleEndianMark[] = {0xFF, 0xFE};
+
+const wchar_t* SectionOrDefault(const wchar_t* section)
+{
+    return section && *section ? section : kszDefaultSection;
+}
+
+// A line break would begin another key or section.
+bool IsOneLine(const wchar_t* text)
+{
+    return !text || !std::wcspbrk(text, L"\r\n");
+}
+
+// The size of a file, or -1.
+long long FileSize(const CVString& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(path, GetFileExInfoStandard, &data))
+        return -1;
+    return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// A list of texts, each closed by a NUL, from a wide private-profile call; the room doubles until it fits.
+template <class Read>
+std::vector<CVString> ReadList(Read&& read)
+{
+    for (unsigned long room = kulFirstListRoom;; room *= 2)
+    {
+        std::vector<wchar_t> list(room, L'\0');
+        const unsigned long count = read(list.data(), room);
+        if (count == room - kulListDidNotFit)
+            continue;
+        std::vector<CVString> texts;
+        for (unsigned long at = 0; at < count && list[at];)
+        {
+            const CVString text(list.data() + at, static_cast<int>(wcsnlen(list.data() + at, count - at)));
+            texts.push_back(text);
+            at += text.GetLength() + 1;
+        }
+        return texts;
+    }
+}
+
+bool AppendSectionNames(const CVString& path, std::vector<CVString>& names)
+{
+    if (path.IsEmpty())
+        return false;
+    for (const CVString& name :
+         ReadList([&](wchar_t*list, unsigned long room) { return ::GetPrivateProfileSectionNamesW(list, room, path); }))
+        names.push_back(name);
+    return !names.empty();
+}
+
+} // namespace
+
+// ---- Reading
+
+bool LowRightsStorage::GetBooleanValue(const wchar_t* section, const wchar_t* key, bool defaultValue)
+{
+    return Quietly(defaultValue, [&] {
+        if (m_csIniFilePath.IsEmpty())
+            return defaultValue;
+        return m_oIniFile.GetPrivateProfileIntW(SectionOrDefault(section), key, defaultValue ? 1 : 0,
+                                                m_csIniFilePath) != 0;
+    });
+}
+
+long LowRightsStorage::GetLongValue(const wchar_t* section, const wchar_t* key, long defaultValue)
+{
+    return Quietly(defaultValue, [&] {
+        if (m_csIniFilePath.IsEmpty())
+            return defaultValue;
+        return static_cast<long>(
+            m_oIniFile.GetPrivateProfileIntW(SectionOrDefault(section), key, defaultValue, m_csIniFilePath));
+    });
+}
+
+long long LowRightsStorage::GetLong64Value(const wchar_t* section, const wchar_t* key, long long defaultValue)
+{
+    return Quietly(defaultValue, [&] {
+        const CVString text = GetStringValue(section, key, CVString());
+        ByteBuffer bytes;
+        if (text.IsEmpty() || !ByteBuffer::ConvertHexBinaryStringToByteBuffer(text, bytes) ||
+            bytes.size() < sizeof(long long))
+            return defaultValue;
+        return bytes.getAsLong64Value();
+    });
+}
+
+CVString LowRightsStorage::GetStringValue(const wchar_t* section, const wchar_t* key, const CVString& defaultValue)
+{
+    return Quietly(defaultValue, [&] {
+        if (m_csIniFilePath.IsEmpty())
+            return defaultValue;
+        wchar_t text[kulStringRoom] = {};
+        const int count = m_oIniFile.GetPrivateProfileStringW(SectionOrDefault(section), key, defaultValue, text,
+                                                              kulStringRoom, m_csIniFilePath);
+        return count == 0 ? defaultValue : CVString(text, count);
+    });
+}
+
+ByteBuffer LowRightsStorage::GetBytesValue(const wchar_t* section, const wchar_t* key, const ByteBuffer& defaultValue)
+{
+    return Quietly(defaultValue, [&] {
+        if (m_csIniFilePath.IsEmpty() || !key)
+            return defaultValue;
+        const wchar_t* name = SectionOrDefault(section);
+        const CVString sizeKey = CVString(key) + kszSizeKeySuffix;
+        const auto size = static_cast<int>(m_oIniFile.GetPrivateProfileIntW(name, sizeKey, 0, m_csIniFilePath));
+        // Others write this file: a size that it cannot hold is not believed.
+        if (size <= 0 || size > FileSize(m_csIniFilePath))
+            return defaultValue;
+        ByteBuffer bytes;
+        bytes.resize(static_cast<size_t>(size));
+        if (!m_oIniFile.GetPrivateProfileStructW(name, key, bytes.data(), static_cast<unsigned>(size), m_csIniFilePath))
+            return defaultValue;
+        return bytes;
+    });
+}
+
+// ---- Writing
+
+namespace
+{
+
+// A new file starts with the mark of UTF-16, so that the platform keeps every character of it.
+bool StartUnicodeFile(const CVString& path)
+{
+    if (SimpleFile::DoesFileExist(path))
+        return true;
+    const win32::UniqueHandle file(
+        ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
+        return ::GetLastError() == ERROR_FILE_EXISTS;
+    DWORD written = 0;
+    return ::WriteFile(file.Get(), kaUtf16LittleEndianMark, sizeof(kaUtf16LittleEndianMark), &written, nullptr) &&
+           written == sizeof(kaUtf16LittleEndianMark);
+}
+
+} // namespace
+
+bool LowRightsStorage::SetBooleanValue(const wchar_t* section, const wchar_t* key, bool value)
+{
+    return SetLongValue(section, key, value ? 1 : 0);
+}
+
+bool LowRightsStorage::SetLongValue(const wchar_t* section, const wchar_t* key, long value)
+{
+    return Quietly(false, [&] {
+        if (!IsOneLine(section) || !IsOneLine(key) || !PrepareToWrite() || !StartUnicodeFile(m_csIniFilePath))
+            return false;
+        return m_oIniFile.WritePrivateProfileInt(SectionOrDefault(section), key, static_cast<int>(value),
+                                                 m_csIniFilePath);
+    });
+}
+
+bool LowRightsStorage::SetLong64Value(const wchar_t* section, const wchar_t* key, long long value)
+{
+    return Quietly(false, [&] {
+        return SetStringValue(section, key, ByteBuffer::createFromLong64Value(value).GetDumpDisplayString());
+    });
+}
+
+bool LowRightsStorage::SetStringValue(const wchar_t* section, const wchar_t* key, const CVString& value)
+{
+    return Quietly(false, [&] {
+        if (!IsOneLine(section) || !IsOneLine(key) || !IsOneLine(value) || !PrepareToWrite() ||
+            !StartUnicodeFile(m_csIniFilePath))
+            return false;
+        return m_oIniFile.WritePrivateProfileStringW(SectionOrDefault(section), key, value, m_csIniFilePath);
+    });
+}
+
+bool LowRightsStorage::SetBytesValue(const wchar_t* section, const wchar_t* key, const ByteBuffer& value)
+{
+    return Quietly(false, [&] {
+        if (!key || !SetLongValue(section, CVString(key) + kszSizeKeySuffix, static_cast<long>(value.size())))
+            return false;
+        return m_oIniFile.WritePrivateProfileStructW(SectionOrDefault(section), key,
+                                                     const_cast<unsigned char*>(value.data()),
+                                                     static_cast<unsigned>(value.size()), m_csIniFilePath);
+    });
+}
+
+// ---- Deleting
+
+bool LowRightsStorage::DeleteValue(const wchar_t* section, const wchar_t* key)
+{
+    return Quietly(false, [&] {
+        if (m_bDiskReadOnly || m_csIniFilePath.IsEmpty())
+            return false;
+        if (!IniFileExists())
+            return true;
+        const wchar_t* name = SectionOrDefault(section);
+        if (!key || !m_oIniFile.WritePrivateProfileStringW(name, key, nullptr, m_csIniFilePath))
+            return false;
+        if (GetCountOfSubKeys(name) == 0)
+            DeleteKey(name);
+        return true;
+    });
+}
+
+bool LowRightsStorage::DeleteKey(const wchar_t* section)
+{
+    return Quietly(false, [&] {
+        if (m_bDiskReadOnly || m_csIniFilePath.IsEmpty())
+            return false;
+        if (!IniFileExists())
+            return true;
+        return ::WritePrivateProfileSectionW(SectionOrDefault(section), nullptr, m_csIniFilePath) == TRUE;
+    });
+}
+
+bool LowRightsStorage::DeleteKeyAndSubkeys(const wchar_t* section)
+{
+    return Quietly(false, [&] {
+        if (m_bDiskReadOnly || m_csIniFilePath.IsEmpty())
+            return false;
+        if (!IniFileExists())
+            return true;
+        std::vector<CVString> keys;
+        EnumSubKeyNames(section, keys);
+        bool deleted = true;
+        for (const CVString& key : keys)
+        {
+            // An entry without a name must not stand for the default section.
+            if (!key.IsEmpty())
+                deleted = DeleteKey(key) && deleted;
+        }
+        return DeleteKey(SectionOrDefault(section)) && deleted;
+    });
+}
+
+// ---- Listing, with the wide calls, which also find non-ASCII sections and files.
+
+bool LowRightsStorage::EnumKeyNames(std::vector<CVString>& names)
+{
+    return Quietly(false, [&] { return AppendSectionNames(m_csIniFilePath, names); });
+}
+
+bool LowRightsStorage::EnumKeyNames(const wchar_t* fileName, std::vector<CVString>& names)
+{
+    return Quietly(false, [&] {
+        return fileName && *fileName && !m_csStorageFolder.IsEmpty() &&
+               AppendSectionNames(MakeStoragePath(m_csStorageFolder, fileName), names);
+    });
+}
+
+unsigned long LowRightsStorage::GetCountOfKeys()
+{
+    std::vector<CVString> names;
+    EnumKeyNames(names);
+    return static_cast<unsigned long>(names.size());
+}
+
+bool LowRightsStorage::EnumSubKeyNames(const wchar_t* section, std::vector<CVString>& names)
+{
+    return Quietly(false, [&] {
+        if (m_csIniFilePath.IsEmpty())
+            return false;
+        const wchar_t* name = SectionOrDefault(section);
+        for (const CVString& entry : ReadList([&](wchar_t*list, unsigned long room) {
+                 return ::GetPrivateProfileSectionW(name, list, room, m_csIniFilePath);
+             }))
+        {
+            const int equals = entry.Find(L'=');
+            names.push_back(equals < 0 ? CVString() : entry.Left(equals));
+        }
+        return !names.empty();
+    });
+}
+
+unsigned long LowRightsStorage::GetCountOfSubKeys(const wchar_t* section)
+{
+    std::vector<CVString> names;
+    EnumSubKeyNames(section, names);
+    return static_cast<unsigned long>(names.size());
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// The names that the low-rights storage shares between its files.
+namespace LowRightsStorageNames
+{
+
+inline constexpr wchar_t kszDefaultSection[] = L"Data";
+inline constexpr wchar_t kszDefaultExtension[] = L".data";
+inline constexpr wchar_t kszSizeKeySuffix[] = L"Size";
+inline constexpr wchar_t kszDriverFlagValue[] = L"VLRSVersion";
+inline constexpr long klDriverFlagVersion = 2;
+
+inline constexpr wchar_t kszProbeFile[] = L"WriteTest.data";
+inline constexpr wchar_t kszProbeSection[] = L"Test";
+inline constexpr wchar_t kszProbeKey[] = L"TestValue";
+inline constexpr wchar_t kszDiskProbeMutex[] = L"LowRightsStorage_IsDiskReadOnly";
+inline constexpr wchar_t kszRegistryProbeMutex[] = L"LowRightsStorage_IsRegistryReadOnly";
+inline constexpr unsigned long kulProbeWaitMilliseconds = 100;
+inline constexpr unsigned long kulWaitWithoutLimit = 0xFFFFFFFF;
+
+} // namespace LowRightsStorageNames

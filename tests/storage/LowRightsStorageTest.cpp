@@ -1,0 +1,326 @@
+#include "utilities/utilitiesdll/storage/LowRightsStorage.h"
+
+#include "environment/security/ResourceAccessControl.h"
+#include "environment/security/User.h"
+#include "support/Files.h"
+#include "support/ImportSwap.h"
+#include "support/IsolatedCommonData.h"
+#include "support/Registry.h"
+#include "support/Test.h"
+#include "support/TestPrinter.h"
+
+#include <optional>
+
+namespace
+{
+
+CVString Owner()
+{
+    return ResourceAccessControl().CreateRegKeyNameBasedOnThreadOwner();
+}
+
+CVString RawText(const CVString& file, const wchar_t* section, const wchar_t* key)
+{
+    wchar_t text[1024] = {};
+    ::GetPrivateProfileStringW(section, key, L"<none>", text, 1024, file);
+    return text;
+}
+
+class LowRightsStorageTest : public testing::Test
+{
+protected:
+    // The user's folder, which holds every storage folder.
+    CVString UserFolder() const { return m_oCommon.LowIntegrityBase() + L'\\' + Owner(); }
+
+    IsolatedCommonData m_oCommon;
+};
+
+TEST(LowRightsStoragePaths, JoinWithABackslashUnlessThePartIsAnExtension)
+{
+    const struct
+    {
+        const wchar_t* base;
+        const wchar_t* part;
+        const wchar_t* joined;
+    } cases[] = {
+        {LR"(C:\A)", L".cache", LR"(C:\A.cache)"},
+        {LR"(C:\A\)", L"B", LR"(C:\A\B)"},
+        {L"", L"B", L"B"},
+        {nullptr, L"B", L"B"},
+        {LR"(C:\A)", nullptr, LR"(C:\A)"},
+        {LR"(C:\A)", L"", LR"(C:\A)"},
+        {LR"(C:\A)", L"B", LR"(C:\A\B)"},
+    };
+    for (const auto& [base, part, joined] : cases)
+        EXPECT_EQ(LowRightsStorage::MakeStoragePath(base, part), joined) << (base ? base : L"null");
+}
+
+TEST_F(LowRightsStorageTest, KeepsItsFilesWhereTheLayoutSays)
+{
+    {
+        LowRightsStorage storage(L"No such printer", L"F", L"S", nullptr, nullptr);
+        EXPECT_FALSE(storage.IsReadOnly());
+        EXPECT_TRUE(storage.IsRegistryReadOnly());
+        EXPECT_EQ(storage.GetStoragePath(L"x"), UserFolder() + LR"(\F\S\x)");
+        EXPECT_TRUE(storage.SetLongValue(nullptr, L"k", 3));
+        EXPECT_EQ(RawText(UserFolder() + LR"(\F\S\S.data)", L"Data", L"k"), L"3");
+        EXPECT_TRUE(storage.SetLowRightsDataValuesToFile(L"blob", Bytes("b"), false, L"sub", L".bin"));
+        EXPECT_EQ(ReadBytes(UserFolder() + LR"(\F\S\sub\blob.bin)"), Bytes("b"));
+    }
+    // A printer that cannot be opened still names its folder and its file.
+    LowRightsStorage storage(INVALID_HANDLE_VALUE, L"Gone?", L"F", nullptr, nullptr, nullptr);
+    EXPECT_EQ(storage.GetPrinterNameForRegAndFile(), L"Gone&QM&");
+    EXPECT_TRUE(storage.SetStringValue(L"s", L"k", L"v"));
+    EXPECT_EQ(RawText(UserFolder() + LR"(\Gone&QM&\F\Gone&QM&.data)", L"s", L"k"), L"v");
+    EXPECT_FALSE(Exists(L"Gone&QM&.data"));
+}
+
+TEST_F(LowRightsStorageTest, StoresTypedValuesInTheirTextForms)
+{
+    LowRightsStorage storage(L"P", L"F", nullptr, L".ini", nullptr);
+    const CVString file = UserFolder() + LR"(\F\P.ini)";
+    EXPECT_TRUE(storage.SetBooleanValue(nullptr, L"b", true));
+    EXPECT_TRUE(storage.SetLongValue(L"", L"l", -12));
+    EXPECT_TRUE(storage.SetLong64Value(L"s", L"one", 1));
+    EXPECT_TRUE(storage.SetLong64Value(L"s", L"big", 0x0102030405060708));
+    EXPECT_EQ(RawText(file, L"Data", L"b"), L"1");
+    EXPECT_EQ(RawText(file, L"Data", L"l"), L"-12");
+    EXPECT_EQ(RawText(file, L"s", L"one"), L"0100000000000000");
+    EXPECT_TRUE(storage.GetBooleanValue(L"Data", L"b", false));
+    EXPECT_EQ(storage.GetLongValue(nullptr, L"l", 0), -12);
+    EXPECT_EQ(storage.GetLong64Value(L"s", L"big", 0), 0x0102030405060708);
+
+    ::WritePrivateProfileStringW(L"s", L"short", L"0100", file);
+    ::WritePrivateProfileStringW(L"s", L"nothex", L"01000000000000zz", file);
+    for (const wchar_t* key : {L"short", L"nothex", L"missing"})
+        EXPECT_EQ(storage.GetLong64Value(L"s", key, 7), 7) << key;
+
+    const CVString longText(L'x', 300);
+    EXPECT_TRUE(storage.SetStringValue(nullptr, L"long", longText));
+    EXPECT_EQ(storage.GetStringValue(nullptr, L"long", L"d"), longText.Left(259));
+    EXPECT_TRUE(storage.SetStringValue(nullptr, L"empty", L""));
+    EXPECT_EQ(storage.GetStringValue(nullptr, L"empty", L"d"), L"d");
+
+    const ByteBuffer bytes = Hex("00 01 FF 7F");
+    EXPECT_TRUE(storage.SetBytesValue(L"s", L"bytes", bytes));
+    EXPECT_EQ(RawText(file, L"s", L"bytesSize"), L"4");
+    unsigned char raw[4] = {};
+    EXPECT_TRUE(::GetPrivateProfileStructW(L"s", L"bytes", raw, 4, file));
+    EXPECT_EQ(ByteBuffer(raw, 4), bytes);
+    EXPECT_EQ(storage.GetBytesValue(L"s", L"bytes", {}), bytes);
+    EXPECT_FALSE(storage.SetBytesValue(L"s", L"none", {}));
+    EXPECT_EQ(RawText(file, L"s", L"noneSize"), L"0");
+    EXPECT_EQ(storage.GetBytesValue(L"s", L"none", Bytes("d")), Bytes("d"));
+}
+
+TEST_F(LowRightsStorageTest, RefusesLineBreaksAndUnbelievableSizes)
+{
+    LowRightsStorage storage(L"P", L"F", nullptr, nullptr, nullptr);
+    const CVString file = UserFolder() + LR"(\F\P.data)";
+    EXPECT_TRUE(storage.SetLongValue(L"s", L"k", 1));
+    const ByteBuffer before = ReadBytes(file);
+    for (const auto& [section, key] : {std::pair{L"s\r\n[t]", L"k"}, {L"s", L"k\nx"}, {L"s\r", L"k"}})
+    {
+        EXPECT_FALSE(storage.SetStringValue(section, key, L"v"));
+        EXPECT_FALSE(storage.SetLongValue(section, key, 1));
+    }
+    for (const wchar_t* value : {L"v\r\n[t]\r\nx=1", L"v\r", L"v\n"})
+        EXPECT_FALSE(storage.SetStringValue(L"s", L"k", value));
+    EXPECT_FALSE(storage.SetBytesValue(L"s", L"k\n", Bytes("x")));
+    EXPECT_EQ(ReadBytes(file), before);
+
+    // Others write this file: a size beyond it gives the default without an allocation of that size.
+    EXPECT_TRUE(storage.SetBytesValue(L"s", L"b", Bytes("abc")));
+    for (const wchar_t* size : {L"2000000000", L"-3", L"100000"})
+    {
+        ::WritePrivateProfileStringW(L"s", L"bSize", size, file);
+        const Allocations allocations;
+        EXPECT_EQ(storage.GetBytesValue(L"s", L"b", Bytes("d")), Bytes("d")) << size;
+        EXPECT_LT(allocations.Largest(), 10000u) << size;
+    }
+}
+
+TEST_F(LowRightsStorageTest, KeepsNonAsciiNamesAndTextsBeyondItsLife)
+{
+    const TestPrinter printer({.name = UniqueName(L"\u30D7\u30EA\u30F3\u30BF")});
+    const CVString section = L"\u8A2D\u5B9A \u00C4";
+    const CVString text = L"\u65E5\u672C\u8A9E\u3000\u00E9";
+    {
+        LowRightsStorage storage(printer.Handle(), nullptr, L"F", nullptr, nullptr, nullptr);
+        EXPECT_TRUE(storage.SetStringValue(section, L"\u540D", text));
+        EXPECT_TRUE(storage.SetLongValue(section, L"n", 5));
+    }
+    const CVString file = UserFolder() + L'\\' + printer.Name() + L"\\F\\" + printer.Name() + L".data";
+    const ByteBuffer content = ReadBytes(file);
+    EXPECT_EQ(ByteBuffer(content.begin(), content.begin() + 2), Hex("FF FE"));
+    LowRightsStorage storage(INVALID_HANDLE_VALUE, printer.Name(), L"F", nullptr, nullptr, nullptr);
+    EXPECT_EQ(storage.GetStringValue(section, L"\u540D", L""), text);
+    std::vector<CVString> names;
+    EXPECT_TRUE(storage.EnumKeyNames(names));
+    EXPECT_EQ(names, std::vector<CVString>{section});
+    EXPECT_EQ(storage.GetCountOfSubKeys(section), 2u);
+
+    EXPECT_TRUE(storage.DeleteKey(section));
+    EXPECT_EQ(storage.GetCountOfKeys(), 0u);
+}
+
+TEST_F(LowRightsStorageTest, ListsManySectionsAndKeys)
+{
+    LowRightsStorage storage(L"P", L"F", nullptr, nullptr, nullptr);
+    std::vector<CVString> expected;
+    for (int index = 0; index < 500; ++index)
+    {
+        expected.push_back(CVString::FormatString(L"section number %03d", index));
+        ASSERT_TRUE(storage.SetLongValue(expected.back(), L"k", index));
+    }
+    for (int index = 0; index < 500; ++index)
+        ASSERT_TRUE(storage.SetLongValue(L"many", CVString::FormatString(L"key number %03d", index), index));
+    std::vector<CVString> names{L"kept"};
+    EXPECT_TRUE(storage.EnumKeyNames(names));
+    ASSERT_EQ(names.size(), 502u);
+    EXPECT_EQ(std::vector<CVString>(names.begin() + 1, names.end() - 1), expected);
+    EXPECT_EQ(names.back(), L"many");
+    EXPECT_EQ(storage.GetCountOfSubKeys(L"many"), 500u);
+    EXPECT_EQ(storage.GetCountOfKeys(), 501u);
+}
+
+TEST_F(LowRightsStorageTest, DeletesValuesSectionsAndChildSections)
+{
+    LowRightsStorage storage(L"P", L"F", nullptr, nullptr, nullptr);
+    const CVString file = UserFolder() + LR"(\F\P.data)";
+    EXPECT_TRUE(storage.DeleteValue(L"s", L"k")); // no file yet
+    EXPECT_TRUE(storage.SetLongValue(L"s", L"k", 1));
+    EXPECT_TRUE(storage.SetLongValue(L"s", L"j", 1));
+    EXPECT_TRUE(storage.DeleteValue(L"s", L"k"));
+    EXPECT_EQ(storage.GetCountOfKeys(), 1u);
+    EXPECT_TRUE(storage.DeleteValue(L"s", L"j"));
+    EXPECT_EQ(storage.GetCountOfKeys(), 0u);
+
+    // The keys of a section name its child sections; an entry without a name stands for none.
+    EXPECT_TRUE(storage.SetLongValue(L"parent", L"child", 1));
+    EXPECT_TRUE(storage.SetLongValue(L"child", L"k", 1));
+    EXPECT_TRUE(storage.SetLongValue(nullptr, L"default", 1));
+    EXPECT_TRUE(storage.SetLongValue(L"other", L"k", 1));
+    ::WritePrivateProfileSectionW(L"parent", L"child=1\0=orphan\0", file);
+    EXPECT_TRUE(storage.DeleteKeyAndSubkeys(L"parent"));
+    std::vector<CVString> names;
+    storage.EnumKeyNames(names);
+    EXPECT_EQ(names, (std::vector<CVString>{L"Data", L"other"}));
+}
+
+TEST_F(LowRightsStorageTest, LeavesNothingBehindWhenNothingIsStored)
+{
+    const CVString data = UserFolder() + LR"(\F\S)";
+    {
+        LowRightsStorage storage(L"P", L"F", L"S", nullptr, nullptr);
+        EXPECT_TRUE(storage.SetLongValue(L"s", L"k", 1));
+        EXPECT_TRUE(storage.DeleteValue(L"s", L"k"));
+        EXPECT_TRUE(storage.SetLongValue(L"t", L"k", 1));
+        ::WritePrivateProfileSectionW(L"t", nullptr, data + L"\\S.data");
+        ::WritePrivateProfileStringW(L"empty", nullptr, nullptr, data + L"\\S.data");
+    }
+    EXPECT_FALSE(Exists(data));
+    {
+        LowRightsStorage storage(L"P", L"F", L"S", nullptr, nullptr);
+        EXPECT_TRUE(storage.SetLongValue(L"s", L"k", 1));
+    }
+    EXPECT_TRUE(Exists(data + L"\\S.data"));
+}
+
+TEST_F(LowRightsStorageTest, StoresBlobsPlainCompressedOrScrambled)
+{
+    LowRightsStorage storage(L"P", L"F", nullptr, nullptr, nullptr);
+    const ByteBuffer bytes(std::vector<unsigned char>(1000, 'a').data(), 1000);
+    EXPECT_EQ(storage.GetLowRightsDataValues(L"plain", Bytes("d"), false, 0, nullptr, L".bin"), Bytes("d"));
+    EXPECT_TRUE(storage.SetLowRightsDataValues(L"plain", bytes, false, nullptr, L".bin"));
+    EXPECT_TRUE(storage.SetLowRightsDataValuesToFile(L"packed", bytes, true, L"sub", L".bin"));
+    EXPECT_TRUE(
+        storage.SetEncryptedLowRightsDataValuesToFile(L"hidden", const_cast<ByteBuffer&>(bytes), nullptr, nullptr));
+    EXPECT_EQ(ReadBytes(storage.GetStoragePath(L"plain.bin")), bytes);
+    EXPECT_LT(ReadBytes(storage.GetStoragePath(LR"(sub\packed.bin)")).size(), 200u);
+    EXPECT_NE(ReadBytes(storage.GetStoragePath(L"hidden")), bytes);
+    EXPECT_EQ(storage.GetLowRightsDataValuesFromFile(L"plain", {}, false, 0, nullptr, L".bin"), bytes);
+    EXPECT_EQ(storage.GetLowRightsDataValues(L"packed", {}, true, 0, L"sub", L".bin"), bytes);
+    EXPECT_EQ(storage.GetEncryptedLowRightsDataValuesFromFile(L"hidden", {}, 0, nullptr, nullptr), bytes);
+    EXPECT_EQ(storage.GetLowRightsDataValues(L"plain", Bytes("d"), false, 10, nullptr, L".bin"), Bytes("d"));
+    EXPECT_EQ(storage.GetLowRightsDataValues(L"plain", Bytes("d"), true, 0, nullptr, L".bin"), Bytes("d"));
+
+    EXPECT_TRUE(storage.SetLowRightsDataValuesToFile(L"plain", FILE_SHARE_READ, 2, 3, Bytes("xyz!"), nullptr, L".bin"));
+    EXPECT_FALSE(
+        storage.SetLowRightsDataValuesToFile(L"plain", FILE_SHARE_READ, 0, 5, Bytes("xyz!"), nullptr, L".bin"));
+    EXPECT_EQ(storage.GetLowRightsDataValuesFromFile(L"plain", FILE_SHARE_READ, 0, 6, {}, nullptr, L".bin"),
+              Bytes("aaxyza"));
+
+    EXPECT_TRUE(storage.DoesLowRightsDataExist(nullptr, L"plain.bin"));
+    EXPECT_TRUE(storage.DeleteLowRightsData(L"plain", nullptr, L".bin"));
+    EXPECT_FALSE(storage.DoesLowRightsDataExist(nullptr, L"plain.bin"));
+    EXPECT_FALSE(storage.DeleteLowRightsData(L"plain", nullptr, L".bin"));
+    EXPECT_TRUE(storage.DeleteLowRightsStorageFolder(false, true));
+    EXPECT_FALSE(Exists(storage.GetStoragePath(nullptr)));
+}
+
+TEST_F(LowRightsStorageTest, FollowsAFailedProbeInEveryInstance)
+{
+    MakeFolder(m_oCommon.LowIntegrityBase() + L"\\WriteTest.data");
+    for (int round = 0; round < 2; ++round)
+    {
+        LowRightsStorage storage(L"P", L"F", nullptr, nullptr, nullptr);
+        EXPECT_TRUE(storage.IsDiskReadOnly());
+        EXPECT_FALSE(storage.SetLongValue(nullptr, L"k", 1));
+        EXPECT_FALSE(storage.SetLowRightsDataValues(L"b", Bytes("b"), false, nullptr, nullptr));
+        EXPECT_FALSE(storage.DeleteValue(nullptr, L"k"));
+        EXPECT_TRUE(storage.DeleteLowRightsStorage());
+        EXPECT_EQ(storage.GetLongValue(nullptr, L"k", 9), 9);
+    }
+    EXPECT_FALSE(Exists(UserFolder() + LR"(\F\P.data)"));
+}
+
+TEST_F(LowRightsStorageTest, MarksAndCleansUpPrinters)
+{
+    const TestPrinter marked;
+    const TestPrinter other;
+    LowRightsStorage::SetLowRightsDriverFlag(marked.Handle());
+    EXPECT_EQ(marked.Data(L"VLRSVersion"), Hex("32 00 00 00"));
+    CVString name = marked.Name();
+    EXPECT_TRUE(LowRightsStorage::IsLowRightsDriver(name));
+    name = other.Name();
+    EXPECT_FALSE(LowRightsStorage::IsLowRightsDriver(name));
+
+    const CVString userKey = User::GetCurrentUsersLowIntegrityRegKeyName() + marked.Name();
+    const CVString spoolerKey = User::GetSpoolersLowIntegrityRegKeyName() + marked.Name();
+    MakeKey(HKEY_LOCAL_MACHINE, userKey + L"\\PtPcCache");
+    MakeKey(HKEY_LOCAL_MACHINE, spoolerKey + L"\\MergedDms");
+    MakeKey(HKEY_LOCAL_MACHINE, User::GetCurrentUsersLowIntegrityRegKeyName() + other.Name());
+    {
+        // The name cannot be read: nothing is deleted.
+        const auto failing = SWAP_IMPORT(GetPrinterW, [](auto...) {
+            ::SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        });
+        EXPECT_FALSE(LowRightsStorage::CleanUpLowAreaFromHKLM(marked.Handle()));
+    }
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, userKey));
+    EXPECT_FALSE(LowRightsStorage::CleanUpLowAreaFromHKLM(nullptr));
+    EXPECT_TRUE(LowRightsStorage::CleanUpLowAreaFromHKLM(marked.Handle()));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, userKey));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, spoolerKey));
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, User::GetCurrentUsersLowIntegrityRegKeyName() + other.Name()));
+}
+
+TEST_F(LowRightsStorageTest, CopiesThePrinterPortsFolderFromTheSpoolersArea)
+{
+    const TestPrinter printer;
+    const CVString source = User::GetSpoolersLowIntegrityFolderPath(true) + printer.Name() + L"\\PrinterPorts";
+    const CVString target = UserFolder() + L'\\' + printer.Name() + L"\\PrinterPorts";
+    WriteBytes(source + L"\\port.data", Bytes("port"));
+    EXPECT_FALSE(LowRightsStorage::CopyLowRightsStoragePrinterDataFromSystemUser(INVALID_HANDLE_VALUE));
+    EXPECT_TRUE(LowRightsStorage::CopyLowRightsStoragePrinterDataFromSystemUser(printer.Handle()));
+    EXPECT_EQ(ReadBytes(target + L"\\port.data"), Bytes("port"));
+
+    // A user who has the folder keeps it as it is.
+    WriteBytes(source + L"\\later.data", Bytes("later"));
+    EXPECT_TRUE(LowRightsStorage::CopyLowRightsStoragePrinterDataFromSystemUser(printer.Handle()));
+    EXPECT_FALSE(Exists(target + L"\\later.data"));
+}
+
+} // namespace
