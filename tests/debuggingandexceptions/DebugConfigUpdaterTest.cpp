@@ -1,6 +1,6 @@
 #include "utilities/debuggingandexceptions/DebugConfigUpdater.h"
+#include "debuggingandexceptions/UpdaterHost.h"
 #include "support/ChildProcess.h"
-#include "support/Files.h"
 #include "support/ImportSwap.h"
 #include "support/IsolatedRegistry.h"
 #include "support/Registry.h"
@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <process.h>
-#include <shlwapi.h>
 
 namespace
 {
@@ -226,44 +225,24 @@ TEST_F(DebugConfigUpdaterTest, LeavesNoHandleBehind)
 
 // ---- A module that owns an updater, in a process of its own
 
-DWORD RunHost(const wchar_t* mode, int rounds = 0)
-{
-    const CVString subPath = L"Tests\\" + UniqueName(L"updater");
-    CVString commandLine = CVString::FormatString(
-        L"\"%s\" \"%s\\q4utilQN.dll\" \"%s\" %s \"%s\" \"%s\" %d", FixturePath(L"updater/host.exe").GetLpcwstr(),
-        LibraryFolder().GetLpcwstr(), FixturePath(L"updater/owner.dll").GetLpcwstr(), mode, subPath.GetLpcwstr(),
-        UniqueName(L"updater").GetLpcwstr(), rounds);
-    STARTUPINFOW startup{.cb = sizeof(startup)};
-    PROCESS_INFORMATION started{};
-    EXPECT_TRUE(::CreateProcessW(nullptr, commandLine.GetBuffer(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                 &startup, &started));
-    const win32::UniqueHandle process(started.hProcess);
-    const win32::UniqueHandle thread(started.hThread);
-    DWORD code = EXIT_FAILURE;
-    ::WaitForSingleObject(process.Get(), INFINITE);
-    ::GetExitCodeProcess(process.Get(), &code);
-    ::SHDeleteKeyW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Vorla\\" + subPath);
-    return code;
-}
-
 TEST(DebugConfigUpdaterOwner, SurvivesLoadingAndUnloadingWithoutAStop)
 {
-    EXPECT_EQ(RunHost(L"loop", 40), 0u);
+    EXPECT_EQ(RunUpdaterHost(L"loop", 40), 0u);
 }
 
 TEST(DebugConfigUpdaterOwner, LetsTheProcessExitWhileItsThreadIsInACallback)
 {
-    EXPECT_EQ(RunHost(L"exit"), 0u);
+    EXPECT_EQ(RunUpdaterHost(L"exit"), 0u);
 }
 
 TEST(DebugConfigUpdaterOwner, WorksWhenTheChangeEventsNameIsTaken)
 {
-    EXPECT_EQ(RunHost(L"taken"), 0u);
+    EXPECT_EQ(RunUpdaterHost(L"taken"), 0u);
 }
 
 TEST(DebugConfigUpdaterOwner, StopsThroughTheOwnersHandle)
 {
-    EXPECT_EQ(RunHost(L"stop"), 0u);
+    EXPECT_EQ(RunUpdaterHost(L"stop"), 0u);
 }
 
 } // namespace
