@@ -115,6 +115,10 @@ public:
     void AddLong64Value(const CVString& name, long long* member);
     void AddStringValue(const CVString& name, CVString* member);
 
+    // Appends the name and a zeroed entry that points at its characters, as every Add does before it binds. Throws
+    // ExceptionIndexOutOfBounds beyond the limit.
+    VALENTW* AddValueEntry(const CVString& name);
+
     bool HasBindings() const { return !m_vpoBindings.empty(); }
 
     // One query of every bound value; when it succeeds, each binding reads its value, in order of binding. A value
@@ -127,7 +131,6 @@ public:
     void WriteMissingValues(RegistryKey& key);
 
 private:
-    VALENTW* AddValueEntry(const CVString& name);
     template <class Binding, class Member>
     void Bind(const CVString& name, Member* member);
 
