@@ -1,10 +1,11 @@
 #include "utilities/debuggingandexceptions/ProcmonDiagnostics.h"
 
+#include "environment/print/Printer.h"
 #include "environment/system/DriverLoadedContext.h"
-#include "utilities/debuggingandexceptions/internal/DiagnosticStorage.h"
 #include "utilities/debuggingandexceptions/internal/DriverSwitch.h"
 #include "utilities/registry/RegistryKey.h"
 #include "utilities/utilitiesdll/foundation/VorlaUtilities.h"
+#include "utilities/utilitiesdll/storage/LowRightsStorage.h"
 
 #include <iterator>
 
@@ -18,6 +19,8 @@ constexpr const wchar_t* kapszEventNames[] = {
 };
 
 constexpr const wchar_t kszCounterSection[] = L"Diagnostics";
+constexpr const wchar_t kszStorageFileName[] = L"Diagnostics";
+constexpr const wchar_t kszStorageExtension[] = L".data";
 
 struct EventSection
 {
@@ -76,18 +79,44 @@ CVString LocalTimeText()
                                   local.wHour, local.wMinute, local.wSecond, local.wMilliseconds);
 }
 
+// The printer's counters and records, in the current user's low-rights area. Handle -1 stands for no printer.
+class DiagnosticStorage
+{
+public:
+    explicit DiagnosticStorage(HANDLE printer)
+        : m_csPrinterName(NameOf(printer)), m_oStorage(printer, m_csPrinterName, kszMarkerFolder, kszStorageFileName,
+                                                       nullptr, kszStorageExtension, nullptr)
+    {
+    }
+
+    const CVString& PrinterName() const { return m_csPrinterName; }
+    LowRightsStorage* operator->() { return &m_oStorage; }
+
+private:
+    static CVString NameOf(HANDLE printer)
+    {
+        CVString name;
+        if (VorlaUtilities::IsValidHandle(printer))
+            Printer(printer).GetPrinterName(name);
+        return name;
+    }
+
+    CVString m_csPrinterName;
+    LowRightsStorage m_oStorage;
+};
+
 DWORD IncrementCounter(HANDLE printer, const CVString& counterName)
 {
-    const DiagnosticStorage storage(printer);
+    DiagnosticStorage storage(printer);
     const CVString name = OnOneLine(counterName);
-    const DWORD next = (static_cast<DWORD>(storage.GetLongValue(kszCounterSection, name, 0)) + 1) % kdwCounterWrap;
-    if (!storage.SetLongValue(kszCounterSection, name, static_cast<long>(next)))
+    const DWORD next = (static_cast<DWORD>(storage->GetLongValue(kszCounterSection, name, 0)) + 1) % kdwCounterWrap;
+    if (!storage->SetLongValue(kszCounterSection, name, static_cast<long>(next)))
         return kdwProcmonCounterNotStored;
 
     const auto marker = OpenMarkerKey();
     if (!marker)
         return next;
-    const CVString trace = CVString::FormatString(L"%s\\%s\\%s=%ld", storage.GetPrinterName().GetLpcwstr(),
+    const CVString trace = CVString::FormatString(L"%s\\%s\\%s=%ld", storage.PrinterName().GetLpcwstr(),
                                                   kszMarkerFolder, name.GetLpcwstr(), static_cast<long>(next));
     return static_cast<DWORD>(marker->GetLongValue(trace, static_cast<long>(next)));
 }
@@ -151,23 +180,23 @@ bool WriteProcmonDiagnosticRecord(HANDLE printer, _ProcmonDiagnosticCounterEnum 
     bool stored = false;
     try
     {
-        const DiagnosticStorage storage(printer);
+        DiagnosticStorage storage(printer);
         const wchar_t* section = RecordSection(event);
         long count = 0;
         if (reset)
-            storage.DeleteKeyAndSubkeys(section);
+            storage->DeleteKeyAndSubkeys(section);
         else
-            count = storage.GetCountOfSubKeys(section);
+            count = static_cast<long>(storage->GetCountOfSubKeys(section));
 
         const bool spooler = DriverLoadedContext().IsSpoolerContext();
         const CVString record = CVString::FormatString(L"%s|Context: %s|Time: %s", OnOneLine(text).GetLpcwstr(),
                                                        spooler ? L"Spooler" : L"User", LocalTimeText().GetLpcwstr());
         const CVString key = CVString::FormatString(L"%s_%ld", eventName, count + 1);
-        stored = storage.SetStringValue(section, key, record);
+        stored = storage->SetStringValue(section, key, record);
 
         if (const auto marker = OpenMarkerKey())
         {
-            CVString trace = CVString::FormatString(L"%s\\%s\\%s=%s", storage.GetPrinterName().GetLpcwstr(),
+            CVString trace = CVString::FormatString(L"%s\\%s\\%s=%s", storage.PrinterName().GetLpcwstr(),
                                                     kszMarkerFolder, key.GetLpcwstr(), record.GetLpcwstr());
             VorlaUtilities::MakeStringCompatibleWithFilenameCompatible(trace);
             marker->GetStringValue(trace, trace);
