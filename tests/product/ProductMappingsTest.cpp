@@ -85,6 +85,9 @@ TEST(ProductMappings, WalksTheTreeForMapFilesAndContentVersions)
     EXPECT_EQ(data.GetPublicDCPFolderPath(true), product.DcpFolder());
     EXPECT_EQ(data.GetPublicDCPFolderPath(false) + L"\\V5.0", product.DcpFolder());
     EXPECT_EQ(data.GetPrinterModelProductDataFolder(), product.DcpFolder() + L"\\AB12");
+    const CVString perUser = data.GetVorlaAppDataFolderPath();
+    EXPECT_EQ(perUser.Right(15), L"\\Vorla\\q4AB12QN") << perUser;
+    EXPECT_GT(perUser.GetLength(), 15);
 
     // A missing folder adds nothing, and an empty entry still writes a block.
     const InstalledProduct empty(L"EMT");
