@@ -350,10 +350,11 @@ private:
     bool GetTypeOfAccountingPromptsAllowed(CVString kind);
     bool RequiresFinisherForStapling();
 
-    // A copy of the first of the owner's records that the test accepts, once they are loaded (for a transient
-    // object only on request).
-    std::optional<MappingData> FindRecord(const std::function<bool(const MappingData&)>& test,
-                                          bool loadForTransient = false);
+    // Hands the owner's records to visit in order, under the lock, until it returns true; they are loaded first (for a
+    // transient object only on request).
+    void VisitRecords(const std::function<bool(const MappingData&)>& visit, bool loadForTransient = false);
+    // A copy of the first of the owner's records that the test accepts.
+    std::optional<MappingData> FindRecord(const std::function<bool(const MappingData&)>& test);
     static DataModelIds::tagValueEnum GetControllerFromMappingData(const MappingData& record);
     static DataModelIds::tagValueEnum GetColorModeFromMappingData(const MappingData& record);
 

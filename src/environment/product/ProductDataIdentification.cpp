@@ -94,8 +94,7 @@ void ProductData::IdentifyModel(const CVString& model, _ModelType type, const CV
     }
 }
 
-std::optional<MappingData> ProductData::FindRecord(const std::function<bool(const MappingData&)>& test,
-                                                   bool loadForTransient)
+void ProductData::VisitRecords(const std::function<bool(const MappingData&)>& visit, bool loadForTransient)
 {
     if (!m_bTransient || loadForTransient)
         UpdateCachedMapData(false);
@@ -103,29 +102,33 @@ std::optional<MappingData> ProductData::FindRecord(const std::function<bool(cons
     const OwnedCriticalResource lock(m_CriticalStaticResource);
     for (const MappingData& record : m_oProductMappings[owner])
     {
-        if (test(record))
-            return record;
+        if (visit(record))
+            return;
     }
-    return std::nullopt;
+}
+
+std::optional<MappingData> ProductData::FindRecord(const std::function<bool(const MappingData&)>& test)
+{
+    std::optional<MappingData> found;
+    VisitRecords([&](const MappingData& record) {
+        if (test(record))
+            found = record;
+        return found.has_value();
+    });
+    return found;
 }
 
 bool ProductData::ValidateModelInfo(CVString& text, bool byModelName)
 {
-    if (!m_bTransient)
-        UpdateCachedMapData(false);
-    const CVString owner = OwnerName();
-    const OwnedCriticalResource lock(m_CriticalStaticResource);
-    for (const MappingData& record : m_oProductMappings[owner])
-    {
+    VisitRecords([&](const MappingData& record) {
         if (byModelName ? record.MatchesModel(text) : record.MatchesSysObjectId(text))
         {
             m_oCurrentRecord = record;
             m_bValidated = true;
         }
         // An earlier validation also ends the search, after the first record.
-        if (m_bValidated)
-            break;
-    }
+        return m_bValidated;
+    });
     return m_bValidated;
 }
 
@@ -133,13 +136,12 @@ bool ProductData::ValidateUsbProductId(CVString& usbId)
 {
     if (usbId.IsEmpty())
         return m_bValidated;
-    const auto record = FindRecord(
-        [&usbId](const MappingData& candidate) { return candidate.GetData(product::kszUsbProductIdKey) == usbId; });
-    const OwnedCriticalResource lock(m_CriticalStaticResource);
-    if (record)
-    {
-        m_oCurrentRecord = *record;
+    VisitRecords([&](const MappingData& record) {
+        if (record.GetData(product::kszUsbProductIdKey) != usbId)
+            return false;
+        m_oCurrentRecord = record;
         m_bValidated = true;
-    }
+        return true;
+    });
     return m_bValidated;
 }

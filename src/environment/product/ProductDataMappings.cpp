@@ -79,7 +79,7 @@ bool ProductData::BuildProductMappingsValue(ByteBuffer& out) const
     const auto block = product::WriteProductMappingsBlock(m_productMappings[OwnerName()]);
     if (!block)
         return false;
-    CabCompressedBuffer::CompressBuffer(block->data(), static_cast<unsigned long>(block->size()), out, -1);
+    CabCompressedBuffer::CompressBuffer(block->data(), static_cast<unsigned long>(block->size()), out);
     return true;
 }
 

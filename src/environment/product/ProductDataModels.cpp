@@ -106,7 +106,7 @@ bool ProductData::GetSupportedModelsFromController(DataModelIds::tagValueEnum fa
     models.clear();
     if (family == DataModelIds::VE_NO_VALUE)
         return false;
-    FindRecord([&](const MappingData& record) {
+    VisitRecords([&](const MappingData& record) {
         if (GetControllerFromMappingData(record) == family)
             models.push_back(record.GetModel());
         return false;
@@ -120,7 +120,7 @@ void ProductData::EnumerateInstalledDriverModels(std::set<CVString>& models, uns
                                            [pdl](const product::PdlWord& candidate) { return candidate.bit == pdl; });
     if (word != std::end(product::koPdlWords))
     {
-        FindRecord(
+        VisitRecords(
             [&](const MappingData& record) {
                 if (LoweredData(record, IT_PRINTER_LANG).Find(word->word) >= 0)
                     models.insert(record.GetModel());

@@ -1,5 +1,7 @@
 #include "environment/product/internal/MapFileReader.h"
 
+#include <iterator>
+
 namespace
 {
 
