@@ -271,3 +271,18 @@ TEST_F(ProductInformation, CopiesSomeValuesToThePrintersData)
     EXPECT_EQ(printer.Data(L"VPCL6LangLevelHigh"), std::nullopt);
     EXPECT_EQ(printer.Data(L"vUPDCurrentModel"), ByteBuffer(CVString(L"Full")).appendNullChar());
 }
+
+TEST(ProductInformationByDriver, MediaTypesInTraysFollowTheDriversLanguage)
+{
+    const IsolatedSpooler spooler;
+    for (const auto& [language, allowed] : std::vector<std::pair<const wchar_t*, bool>>{
+             {L"hpgl2", true}, {L"pclxl", false}, {L"postscript", false}, {L"", true}})
+    {
+        const InstalledProduct product;
+        if (*language)
+            product.Installed().SetText(L"vPDL", language);
+        product.Write(L"models.map", "Model: Trays\nALLOWMEDIATYPEINTRAYS: PCL5, PDF\n");
+        product.Publish();
+        EXPECT_EQ(product.Identify(L"Trays").IsMediaTypeInTraysAllowed(), allowed) << language;
+    }
+}
