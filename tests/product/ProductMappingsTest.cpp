@@ -80,11 +80,16 @@ TEST(ProductMappings, WalksTheTreeForMapFilesAndContentVersions)
                                               Pair(L"two", L"5.528.11.1")));
     CVString one = L"one";
     EXPECT_EQ(data.GetDCPContentVersion(one), L"5.600.1.2\r\n");
+    product.Write(L"..\\outside\\DCPVersion.txt", "9");
+    for (CVString outside : {L"..\\outside", L"one\\..\\..\\outside", L"one\\. .\\..\\outside", L"\\one", L"C:one"})
+        EXPECT_EQ(data.GetDCPContentVersion(outside), L"") << outside;
     CVString missing = product.DcpFolder() + L"\\three";
     EXPECT_EQ(ProductData::GetDCPContentVersionFromPath(missing), L"");
     EXPECT_EQ(data.GetPublicDCPFolderPath(true), product.DcpFolder());
     EXPECT_EQ(data.GetPublicDCPFolderPath(false) + L"\\V5.0", product.DcpFolder());
     EXPECT_EQ(data.GetPrinterModelProductDataFolder(), product.DcpFolder() + L"\\AB12");
+    EXPECT_TRUE(data.Initialize(product.Handle(), L"..\\..", ProductData::MT_PRODUCT_UNIQUE_ID, {}));
+    EXPECT_EQ(data.GetPrinterModelProductDataFolder(), L"");
     const CVString perUser = data.GetVorlaAppDataFolderPath();
     EXPECT_EQ(perUser.Right(15), L"\\Vorla\\q4AB12QN") << perUser;
     EXPECT_GT(perUser.GetLength(), 15);

@@ -202,7 +202,7 @@ public:
     void UpdateCachedMapData(bool force);
     // The content of folder\DCPVersion.txt, not trimmed; "" when it is missing.
     static CVString GetDCPContentVersionFromPath(CVString& folder);
-    // The same for a sub-folder of the versioned public DCP folder.
+    // The same for a sub-folder of the versioned public DCP folder; "" for one that would leave it.
     CVString GetDCPContentVersion(CVString& subFolder) const;
     // Sub-folder name to content version, "5.528.11.1" where a folder tells none.
     std::map<CVString, CVString> GetDCPMap() const;
@@ -212,7 +212,7 @@ public:
     // The folder into which the product cabinet is unpacked, with "\V5.0" when versioned. For a printer's object:
     // <driver data folder>\Product Data\Public\DCPs\<product key>.
     CVString GetPublicDCPFolderPath(bool versioned) const;
-    // The model's folder in the versioned public DCP folder.
+    // The model's folder in the versioned public DCP folder; "" when the product unique id would leave it.
     CVString GetPrinterModelProductDataFolder() const;
     // <the user's roaming application data>\Vorla\<product key>.
     CVString GetVorlaAppDataFolderPath() const;

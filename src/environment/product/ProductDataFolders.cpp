@@ -2,6 +2,7 @@
 
 #include "environment/print/PrintDriver.h"
 #include "environment/product/internal/ProductNames.h"
+#include "environment/product/internal/ProductPaths.h"
 #include "environment/product/ProductData.h"
 #include "environment/security/User.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
@@ -33,8 +34,11 @@ CVString ProductData::GetPublicDCPFolderPath(bool versioned) const
 
 CVString ProductData::GetPrinterModelProductDataFolder() const
 {
-    return CVString::FormatString(L"%s\\%s", GetPublicDCPFolderPath(true).GetLpcwstr(),
-                                  GetPrinterProductUniqueId().GetLpcwstr());
+    // The id can come from a record's "FAMPATH".
+    const CVString productId = GetPrinterProductUniqueId();
+    if (!product::IsRelativePathBelow(productId))
+        return {};
+    return CVString::FormatString(L"%s\\%s", GetPublicDCPFolderPath(true).GetLpcwstr(), productId.GetLpcwstr());
 }
 
 CVString ProductData::GetVorlaAppDataFolderPath() const

@@ -3,6 +3,7 @@
 #include "environment/product/internal/MapFileReader.h"
 #include "environment/product/internal/ProductMappingsValue.h"
 #include "environment/product/internal/ProductNames.h"
+#include "environment/product/internal/ProductPaths.h"
 #include "environment/product/ProductData.h"
 #include "utilities/compression/CabCompressedBuffer.h"
 #include "utilities/utilitiesdll/storage/SimpleFile.h"
@@ -128,6 +129,8 @@ CVString ProductData::GetDCPContentVersionFromPath(CVString& folder)
 
 CVString ProductData::GetDCPContentVersion(CVString& subFolder) const
 {
+    if (!product::IsRelativePathBelow(subFolder))
+        return {};
     CVString folder = GetPublicDCPFolderPath(true) + L'\\' + subFolder;
     return GetDCPContentVersionFromPath(folder);
 }
