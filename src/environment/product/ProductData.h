@@ -196,8 +196,9 @@ public:
     // was. Links inside the folder are not followed.
     void UpdateRegistryMappings(CVString folder, bool writeToPrinter);
     // Loads the printer's records from "VProductData" when this process has none, or always with force. The value is
-    // read once the product cabinet has been unpacked on this machine; without it the records stay as they were (this
-    // does not unpack the cabinet). A value that does not uncompress, or ends early, throws
+    // read only while the versioned public DCP folder exists, that is once the product cabinet has been unpacked on
+    // this machine. Without a value the records stay as they were: this does not unpack the product cabinet, so such
+    // a printer has no model until its package is unpacked. A value that does not uncompress, or ends early, throws
     // (ExceptionNotEnoughBytesForDesiredDataType for a short block) and leaves the printer without records.
     void UpdateCachedMapData(bool force);
     // The content of folder\DCPVersion.txt, not trimmed; "" when it is missing.
