@@ -207,11 +207,14 @@ TEST(Logger, ProcessesThatCloseLogsOfOneNameAtOnceWriteOneBlockEach)
     const CVString go = UniqueName(L"go");
     // Manual reset, so that one signal lets both go.
     const win32::UniqueHandle start(::CreateEventW(nullptr, TRUE, FALSE, go));
+    // Made before the children, whose signal would otherwise go to an event that dies with their handle.
     const CVString readyName = UniqueName(L"readyA");
+    const NamedEvent firstReady(readyName);
+    const NamedEvent secondReady(readyName + L"B");
     ChildProcess first(LogAndCloseOnSignal, {.arguments = {file.name, L"A", readyName, go}});
     ChildProcess second(LogAndCloseOnSignal, {.arguments = {file.name, L"B", readyName + L"B", go}});
-    ASSERT_TRUE(NamedEvent(readyName).Wait());
-    ASSERT_TRUE(NamedEvent(readyName + L"B").Wait());
+    ASSERT_TRUE(firstReady.Wait());
+    ASSERT_TRUE(secondReady.Wait());
     ::SetEvent(start.Get());
     EXPECT_EQ(first.Wait(), 0u);
     EXPECT_EQ(second.Wait(), 0u);
