@@ -10,6 +10,7 @@
 #include "utilities/xmlparser/VpifParseException.h"
 
 #include <cstring>
+#include <ole2.h>
 
 namespace
 {
@@ -17,12 +18,16 @@ namespace
 constexpr wchar_t kszParse[] = L"MicrosoftXmlParser::parse";
 constexpr wchar_t kszSave[] = L"MicrosoftXmlParser::SaveXmlToFile";
 
-// Null when the service lacks the interface.
+// Null when a step answers that the service lacks an interface.
 win32::ComPtr<IXMLDOMDocument2> CreateDocument()
 {
-    const win32::ComPtr<IUnknown> object = xml::CreateRunning(xml::kclsidDomDocument30);
+    win32::ComPtr<IUnknown> object;
     win32::ComPtr<IXMLDOMDocument2> document;
-    const HRESULT result = object->QueryInterface(xml::kiidXmlDomDocument2, document.PutVoid());
+    HRESULT result = ::CoCreateInstance(xml::kclsidDomDocument30, nullptr, CLSCTX_ALL, IID_IUnknown, object.PutVoid());
+    if (SUCCEEDED(result))
+        result = ::OleRun(object.Get());
+    if (SUCCEEDED(result))
+        result = object->QueryInterface(xml::kiidXmlDomDocument2, document.PutVoid());
     if (result != E_NOINTERFACE)
         xml::Check(result);
     return document;
