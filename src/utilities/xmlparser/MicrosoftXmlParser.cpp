@@ -120,7 +120,7 @@ bool MicrosoftXmlParser::LoadDocument(IStream* stream)
     const HRESULT result = m_oDocument.LoadFromStream(stream, &success);
     if (success != VARIANT_TRUE || FAILED(result))
     {
-        // The service reports a rejected document by its parse error; Windows answers S_FALSE, Wine E_FAIL.
+        // A rejected document is told by its parse error, since versions of the service answer S_FALSE or E_FAIL.
         if (result == S_FALSE || m_oDocument.ParseErrorCode() != 0)
             return false;
         xml::Check(result);
