@@ -174,3 +174,48 @@ TEST(BookletLayoutInfo, CopiesOwnTheirSheets)
 }
 
 } // namespace
+
+// The private sheet lookup, reached through the pointer that an explicit instantiation may name.
+template <auto Member, class Tag>
+struct Expose
+{
+    friend constexpr auto Get(Tag) { return Member; }
+};
+struct LookupTag
+{
+    friend constexpr auto Get(LookupTag);
+};
+template struct Expose<&BookletLayoutInfo::RetreiveLayoutForLogPageNo, LookupTag>;
+
+namespace
+{
+
+TEST(BookletLayoutInfo, FindsTheSheetOfAPage)
+{
+    const struct
+    {
+        int pages;
+        bool reverse;
+        int page;
+        int sheet;
+        std::array<int, 4> slots;
+    } cases[] = {
+        // The outer pages of the booklet, and every page of a single sheet, answer by their place on the first.
+        {10, false, 1, 1, {2, 1, 3, -1}},      {10, false, 12, 1, {2, 1, 3, -1}},   {10, false, 11, 1, {2, 1, 3, -1}},
+        {10, true, 2, 1, {1, 2, 4, -1}},       {3, true, 3, 1, {1, 2, 4, -1}},      {10, false, 5, 3, {5, 6, 7, 8}},
+        {10, false, 9, 2, {3, 4, 9, 10}},      {10, true, 3, 2, {4, 3, 10, 9}},     {10, true, 6, 3, {6, 5, 8, 7}},
+        {10, false, 13, -1, {-1, -1, -1, -1}}, {0, false, 3, -1, {-1, -1, -1, -1}},
+    };
+    const auto lookup = Get(LookupTag());
+    for (const auto& row : cases)
+    {
+        BookletLayoutInfo layout(row.pages, row.reverse);
+        int sheet = 0;
+        std::array<int, 4> slots{};
+        (layout.*lookup)(row.page, sheet, slots.data());
+        EXPECT_EQ(sheet, row.sheet) << row.pages << " pages, page " << row.page;
+        EXPECT_EQ(slots, row.slots) << row.pages << " pages, page " << row.page;
+    }
+}
+
+} // namespace
