@@ -213,6 +213,13 @@ public:
     // Copies what is inside the source folder.
     static bool CopyDirectoryUsingShell(const CVString& source, const CVString& target);
 
+    // Deletes the folder from another process about two seconds from now, once the caller has let go of it: a
+    // module carried as a resource is written to the temporary folder as "SelfDeleting.dll" and started through
+    // rundll32.exe, then deletes the folder, its own file and its host. The folder is passed in the ANSI code page, so
+    // one that is empty, holds "*" or "?", has no exact ANSI form or takes more than 518 bytes in it is refused. True
+    // once the module is written in full and started; whether the deletion worked is not known.
+    static bool DeleteDirUsingSelfDeletingDll(CVString& folder);
+
     // ---- Paths and names. Empty on failure.
 
     // Ends with a backslash, unlike the other folders.

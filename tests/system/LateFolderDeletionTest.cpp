@@ -1,0 +1,366 @@
+#include "environment/system/OperatingSystem.h"
+
+#include "support/Files.h"
+#include "support/ImportSwap.h"
+#include "support/Test.h"
+#include "utilities/utilitiesdll/win32/Unique.h"
+
+#include <set>
+#include <shlwapi.h>
+#include <string>
+
+using testing::UnorderedElementsAre;
+
+namespace
+{
+
+constexpr wchar_t kszModuleName[] = L"SelfDeleting.dll";
+
+// The module as the library carries it.
+ByteBuffer CarriedModule()
+{
+    const HMODULE library = ::GetModuleHandleW(L"q4utilQN.dll");
+    const HRSRC found =
+        ::FindResourceExW(library, L"BINARY_DATA", MAKEINTRESOURCEW(200), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    if (!found)
+        return {};
+    const auto* bytes = static_cast<const BYTE*>(::LockResource(::LoadResource(library, found)));
+    return ByteBuffer(bytes, ::SizeofResource(library, found));
+}
+
+// A module file, read by the headers of the format.
+class PortableExecutable
+{
+public:
+    explicit PortableExecutable(ByteBuffer bytes) : m_vbyBytes(std::move(bytes)) {}
+
+    const IMAGE_NT_HEADERS32& Headers() const { return *At<IMAGE_NT_HEADERS32>(At<IMAGE_DOS_HEADER>(0)->e_lfanew); }
+
+    const char* Text(DWORD rva) const { return At<char>(Offset(rva)); }
+
+    std::vector<std::string> ExportNames(std::string& moduleName) const
+    {
+        const auto& entry = Headers().OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+        const auto* exports = At<IMAGE_EXPORT_DIRECTORY>(Offset(entry.VirtualAddress));
+        moduleName = Text(exports->Name);
+        std::vector<std::string> names;
+        const auto* pointers = At<DWORD>(Offset(exports->AddressOfNames));
+        for (DWORD index = 0; index < exports->NumberOfNames; ++index)
+            names.emplace_back(Text(pointers[index]));
+        EXPECT_EQ(exports->NumberOfFunctions, 1u);
+        return names;
+    }
+
+    std::vector<std::string> Imports() const
+    {
+        const auto& entry = Headers().OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        std::vector<std::string> names;
+        for (const auto* module = At<IMAGE_IMPORT_DESCRIPTOR>(Offset(entry.VirtualAddress)); module->Name; ++module)
+        {
+            for (const auto* thunk = At<IMAGE_THUNK_DATA32>(Offset(module->OriginalFirstThunk));
+                 thunk->u1.AddressOfData; ++thunk)
+            {
+                EXPECT_FALSE(IMAGE_SNAP_BY_ORDINAL32(thunk->u1.Ordinal));
+                names.push_back(std::string(Text(module->Name)) + ":" +
+                                At<IMAGE_IMPORT_BY_NAME>(Offset(thunk->u1.AddressOfData))->Name);
+            }
+        }
+        return names;
+    }
+
+private:
+    template <class Record>
+    const Record* At(size_t offset) const
+    {
+        if (offset + sizeof(Record) > m_vbyBytes.size())
+            throw std::out_of_range("past the end of the module");
+        return reinterpret_cast<const Record*>(m_vbyBytes.data() + offset);
+    }
+
+    size_t Offset(DWORD rva) const
+    {
+        const IMAGE_NT_HEADERS32& headers = Headers();
+        const auto* sections = reinterpret_cast<const IMAGE_SECTION_HEADER*>(
+            reinterpret_cast<const BYTE*>(&headers.OptionalHeader) + headers.FileHeader.SizeOfOptionalHeader);
+        for (WORD index = 0; index < headers.FileHeader.NumberOfSections; ++index)
+        {
+            const IMAGE_SECTION_HEADER& section = sections[index];
+            if (rva >= section.VirtualAddress && rva < section.VirtualAddress + section.Misc.VirtualSize)
+                return rva - section.VirtualAddress + section.PointerToRawData;
+        }
+        throw std::out_of_range("an address outside every section");
+    }
+
+    ByteBuffer m_vbyBytes;
+};
+
+TEST(LateFolderDeletion, CarriesA32BitModuleWithOneEntryAndFewImports)
+{
+    const PortableExecutable module(CarriedModule());
+    EXPECT_EQ(module.Headers().Signature, static_cast<DWORD>(IMAGE_NT_SIGNATURE));
+    EXPECT_EQ(module.Headers().FileHeader.Machine, IMAGE_FILE_MACHINE_I386);
+    EXPECT_TRUE(module.Headers().FileHeader.Characteristics & IMAGE_FILE_DLL);
+    EXPECT_EQ(module.Headers().OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR32_MAGIC);
+
+    std::string name;
+    EXPECT_THAT(module.ExportNames(name), testing::ElementsAre("_MagicDelDir@16"));
+    EXPECT_EQ(name, "SelfDeletingDll.dll");
+    EXPECT_THAT(module.Imports(), UnorderedElementsAre("KERNEL32.dll:Sleep", "KERNEL32.dll:GetModuleFileNameA",
+                                                       "KERNEL32.dll:FreeLibrary", "KERNEL32.dll:DeleteFileA",
+                                                       "KERNEL32.dll:ExitProcess", "SHELL32.dll:SHFileOperationA"));
+}
+
+CVString SystemFolder()
+{
+    wchar_t folder[MAX_PATH]{};
+    ::GetSystemDirectoryW(folder, MAX_PATH);
+    return folder;
+}
+
+CVString WindowsFolder()
+{
+    wchar_t folder[MAX_PATH]{};
+    ::GetWindowsDirectoryW(folder, MAX_PATH);
+    return folder;
+}
+
+// This process's temporary folder, for the length of a scope: a new one whose name holds a space.
+class TemporaryFolder
+{
+public:
+    TemporaryFolder() : m_csPath(m_oRoot / L"temp folder")
+    {
+        MakeFolder(m_csPath);
+        ::SetEnvironmentVariableW(L"TMP", m_csPath);
+    }
+    ~TemporaryFolder() { ::SetEnvironmentVariableW(L"TMP", nullptr); }
+
+    // With a trailing backslash, as the system gives it.
+    CVString Path() const { return m_csPath + L'\\'; }
+    CVString Module() const { return Path() + kszModuleName; }
+
+private:
+    TempFolder m_oRoot;
+    CVString m_csPath;
+};
+
+// A stand-in for CreateProcessW that records what the library asked for and finds the module written in full.
+struct Launches
+{
+    struct Launch
+    {
+        bool application;
+        CVString commandLine;
+        BOOL inherits;
+        DWORD flags;
+        DWORD startupFlags;
+        bool moduleWritten;
+    };
+
+    explicit Launches(const CVString& module, BOOL answer = TRUE) : m_csModule(module), m_bAnswer(answer) {}
+
+    std::vector<Launch> calls;
+    std::set<HANDLE> handedOut;
+    std::set<HANDLE> closed;
+
+private:
+    CVString m_csModule;
+    BOOL m_bAnswer;
+
+public:
+    ImportSwap starting =
+        SWAP_IMPORT(CreateProcessW, [this](const wchar_t* application, wchar_t* commandLine, SECURITY_ATTRIBUTES*,
+                                           SECURITY_ATTRIBUTES*, BOOL inherits, DWORD flags, void*, const wchar_t*,
+                                           STARTUPINFOW* startup, PROCESS_INFORMATION* started) {
+            calls.push_back({application != nullptr, commandLine, inherits, flags, startup->dwFlags,
+                             Exists(m_csModule) && ReadBytes(m_csModule) == CarriedModule()});
+            if (!m_bAnswer)
+                return ::SetLastError(ERROR_FILE_NOT_FOUND), FALSE;
+            started->hProcess = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+            started->hThread = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+            handedOut = {started->hProcess, started->hThread};
+            return TRUE;
+        });
+    ImportSwap closing = SWAP_IMPORT(CloseHandle, [this](HANDLE handle) {
+        closed.insert(handle);
+        return ::CloseHandle(handle);
+    });
+};
+
+TEST(LateFolderDeletion, StartsTheWrittenModuleWithQuotedPathsAndThePlainFolder)
+{
+    const TemporaryFolder temporary;
+    Launches launches(temporary.Module());
+    CVString folder = L"C:\\Program Files\\Vorla\\old data";
+    EXPECT_TRUE(OperatingSystem::DeleteDirUsingSelfDeletingDll(folder));
+
+    ASSERT_EQ(launches.calls.size(), 1u);
+    const Launches::Launch& launch = launches.calls[0];
+    const CVString host = Exists(WindowsFolder() + L"\\rundll32.exe") ? WindowsFolder() : SystemFolder();
+    EXPECT_EQ(launch.commandLine, L'"' + host + L"\\rundll32.exe\" \"" + temporary.Module() +
+                                      L"\",_MagicDelDir@16 C:\\Program Files\\Vorla\\old data");
+    EXPECT_FALSE(launch.application);
+    EXPECT_EQ(launch.inherits, FALSE);
+    EXPECT_EQ(launch.flags, static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
+    EXPECT_EQ(launch.startupFlags, static_cast<DWORD>(STARTF_FORCEOFFFEEDBACK));
+    EXPECT_TRUE(launch.moduleWritten);
+    for (const HANDLE handle : launches.handedOut)
+        EXPECT_TRUE(launches.closed.contains(handle));
+}
+
+TEST(LateFolderDeletion, TakesTheSystemFoldersHostWhenTheWindowsFolderHasNone)
+{
+    const TemporaryFolder temporary;
+    Launches launches(temporary.Module());
+    std::vector<CVString> looked;
+    const auto missing = SWAP_IMPORT(PathFileExistsW, [&](const wchar_t* path) {
+        looked.emplace_back(path);
+        return FALSE;
+    });
+    CVString folder = L"C:\\old";
+    EXPECT_TRUE(OperatingSystem::DeleteDirUsingSelfDeletingDll(folder));
+    EXPECT_THAT(looked, testing::ElementsAre(WindowsFolder() + L"\\rundll32.exe"));
+    ASSERT_EQ(launches.calls.size(), 1u);
+    EXPECT_EQ(launches.calls[0].commandLine.Find(L'"' + SystemFolder() + L"\\rundll32.exe\" "), 0);
+}
+
+TEST(LateFolderDeletion, RefusesAFolderThatTheModuleCouldMistake)
+{
+    const TemporaryFolder temporary;
+    Launches launches(temporary.Module());
+    const CVString longest = L"C:\\" + CVString(L'x', 515);
+    CVString fits = longest;
+    EXPECT_TRUE(OperatingSystem::DeleteDirUsingSelfDeletingDll(fits));
+    EXPECT_EQ(launches.calls.size(), 1u);
+
+    for (CVString folder : {CVString(), CVString(L"C:\\data*"), CVString(L"C:\\dat?"), CVString(L"C:\\\x03A9mega"),
+                            CVString(L"C:\\\x0141\x00F3d\x017A"), longest + L"x", CVString(L"C:\\\xD800x")})
+    {
+        EXPECT_FALSE(OperatingSystem::DeleteDirUsingSelfDeletingDll(folder)) << folder;
+        EXPECT_EQ(launches.calls.size(), 1u) << folder;
+    }
+    // A character that the code page holds is no reason to refuse.
+    CVString accented = L"C:\\Caf\x00E9";
+    EXPECT_TRUE(OperatingSystem::DeleteDirUsingSelfDeletingDll(accented));
+}
+
+TEST(LateFolderDeletion, StartsNothingUnlessTheModuleIsWrittenInFull)
+{
+    const TemporaryFolder temporary;
+    CVString folder = L"C:\\old";
+    {
+        Launches launches(temporary.Module());
+        const auto failing = SWAP_IMPORT(
+            WriteFile, [](HANDLE file, const void* bytes, DWORD size, DWORD* written, OVERLAPPED* overlapped) {
+                return ::WriteFile(file, bytes, size / 2, written, overlapped) &&
+                       ::WriteFile(file, bytes, 0, written, nullptr);
+            });
+        EXPECT_FALSE(OperatingSystem::DeleteDirUsingSelfDeletingDll(folder));
+        EXPECT_TRUE(launches.calls.empty());
+        EXPECT_FALSE(Exists(temporary.Module()));
+    }
+    {
+        Launches launches(temporary.Module());
+        const auto missing = SWAP_IMPORT(FindResourceExW, [](auto...) { return static_cast<HRSRC>(nullptr); });
+        EXPECT_FALSE(OperatingSystem::DeleteDirUsingSelfDeletingDll(folder));
+        EXPECT_TRUE(launches.calls.empty());
+    }
+    {
+        // A module file that another process holds open cannot be replaced.
+        WriteBytes(temporary.Module(), Bytes("held"));
+        const win32::UniqueHandle held(
+            ::CreateFileW(temporary.Module(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        Launches launches(temporary.Module());
+        EXPECT_FALSE(OperatingSystem::DeleteDirUsingSelfDeletingDll(folder));
+        EXPECT_TRUE(launches.calls.empty());
+    }
+    Launches refused(temporary.Module(), FALSE);
+    EXPECT_FALSE(OperatingSystem::DeleteDirUsingSelfDeletingDll(folder));
+    EXPECT_EQ(refused.calls.size(), 1u);
+}
+
+// The 64-bit build of the module, in place of the carried one, under the real rundll32.exe.
+class RealDeletion
+{
+public:
+    RealDeletion() : m_vbyModule(ReadBytes(FixturePath(L"selfdeleting\\SelfDeleting.dll"))) {}
+
+    // The host's exit code, once it has ended.
+    DWORD Wait()
+    {
+        EXPECT_TRUE(m_hHost);
+        EXPECT_EQ(::WaitForSingleObject(m_hHost.Get(), 120'000), WAIT_OBJECT_0);
+        DWORD code = 1;
+        ::GetExitCodeProcess(m_hHost.Get(), &code);
+        return code;
+    }
+
+private:
+    ByteBuffer m_vbyModule;
+    win32::UniqueHandle m_hHost;
+
+public:
+    ImportSwap size = SWAP_IMPORT(SizeofResource, [this](auto...) { return static_cast<DWORD>(m_vbyModule.size()); });
+    ImportSwap bytes = SWAP_IMPORT(LockResource, [this](auto...) { return static_cast<void*>(m_vbyModule.data()); });
+    ImportSwap starting = SWAP_IMPORT(
+        CreateProcessW, [this](const wchar_t* application, wchar_t* commandLine, SECURITY_ATTRIBUTES* processSecurity,
+                               SECURITY_ATTRIBUTES* threadSecurity, BOOL inherits, DWORD flags, void* environment,
+                               const wchar_t* directory, STARTUPINFOW* startup, PROCESS_INFORMATION* started) {
+            const BOOL done = ::CreateProcessW(application, commandLine, processSecurity, threadSecurity, inherits,
+                                               flags, environment, directory, startup, started);
+            if (done)
+                ::DuplicateHandle(::GetCurrentProcess(), started->hProcess, ::GetCurrentProcess(), m_hHost.Put(), 0,
+                                  FALSE, DUPLICATE_SAME_ACCESS);
+            return done;
+        });
+};
+
+TEST(LateFolderDeletion, TheModuleDeletesTheFolderAndItselfAndEndsItsHost)
+{
+    const TemporaryFolder temporary;
+    const TempFolder root;
+    const CVString doomed = root / L"old data";
+    WriteBytes(doomed + L"\\deep\\file.txt", Bytes("old"));
+    ::SetFileAttributesW(doomed + L"\\deep\\file.txt", FILE_ATTRIBUTE_READONLY);
+    WriteBytes(root / L"old data2\\kept.txt", Bytes("kept"));
+    WriteBytes(root / L"old\\kept.txt", Bytes("kept"));
+
+    RealDeletion deletion;
+    CVString folder = doomed;
+    ASSERT_TRUE(OperatingSystem::DeleteDirUsingSelfDeletingDll(folder));
+    EXPECT_EQ(deletion.Wait(), 0u);
+    EXPECT_FALSE(Exists(doomed));
+    EXPECT_FALSE(Exists(temporary.Module()));
+    EXPECT_TRUE(Exists(root / L"old data2\\kept.txt"));
+    EXPECT_TRUE(Exists(root / L"old\\kept.txt"));
+}
+
+// Wine's shell refuses a path longer than MAX_PATH whatever the module does, so this shows that a line that overruns
+// the module's buffer harms neither the module's stack nor the folder, not that the module refuses it.
+TEST(LateFolderDeletion, TheModuleSurvivesALineLongerThanItsBuffer)
+{
+    const TempFolder root;
+    const CVString kept = root / L"kept";
+    WriteBytes(kept + L"\\file.txt", Bytes("kept"));
+    const CVString module = root / kszModuleName;
+    CopyTo(FixturePath(L"selfdeleting\\SelfDeleting.dll"), module);
+
+    CVString line = kept;
+    while (line.GetLength() <= 2000)
+        line += L"\\.";
+    CVString commandLine = L'"' + SystemFolder() + L"\\rundll32.exe\" \"" + module + L"\",_MagicDelDir@16 " + line;
+    STARTUPINFOW startup{.cb = sizeof(startup)};
+    PROCESS_INFORMATION started{};
+    ASSERT_TRUE(::CreateProcessW(nullptr, commandLine.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                 &startup, &started));
+    const win32::UniqueHandle host(started.hProcess);
+    const win32::UniqueHandle thread(started.hThread);
+    EXPECT_EQ(::WaitForSingleObject(host.Get(), 120'000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    EXPECT_TRUE(::GetExitCodeProcess(host.Get(), &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(Exists(kept + L"\\file.txt"));
+    EXPECT_FALSE(Exists(module));
+}
+
+} // namespace
