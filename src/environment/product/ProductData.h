@@ -1,5 +1,6 @@
 #pragma once
 
+#include "environment/print/PrintDriver.h"
 #include "environment/print/Printer.h"
 #include "environment/product/MappingData.h"
 #include "utilities/attributebytes/DataModelIds.h"
@@ -196,8 +197,9 @@ public:
     // was. Links inside the folder are not followed.
     void UpdateRegistryMappings(CVString folder, bool writeToPrinter);
     // Loads the printer's records from "VProductData" when this process has none, or always with force. The value is
-    // read once the product cabinet has been unpacked on this machine; without it the records stay as they were (this
-    // does not unpack the cabinet). A value that does not uncompress, or ends early, throws
+    // read once the product cabinet has been unpacked on this machine. Without the value a printer of this machine
+    // has its product cabinet unpacked, which gives the records (and, in the spooler, the value); otherwise the
+    // records stay as they were. What the unpack throws passes. A value that does not uncompress, or ends early, throws
     // (ExceptionNotEnoughBytesForDesiredDataType for a short block) and leaves the printer without records.
     void UpdateCachedMapData(bool force);
     // The content of folder\DCPVersion.txt, not trimmed; "" when it is missing.
@@ -219,6 +221,48 @@ public:
     // Whether the versioned public DCP folder exists.
     bool HasProductCabBeenExtracted() const;
     static bool HasProductCabBeenExtracted(HANDLE printer);
+
+    // ---- Unpacking the product package. Each holds the lock; exceptions of the driver, the printer and the
+    // cabinet pass to the caller.
+
+    // Why a caller unpacks. These force the write of "VProductData"; kReasonReplaceFileValues also removes the
+    // older per-file values. The library itself passes kReasonNone.
+    static constexpr int kReasonNone = 0;
+    static constexpr int kReasonInitialize = 3;
+    static constexpr int kReasonReplaceFileValues = 10500;
+    static constexpr int kReasonRefresh = 10504;
+
+    // Unpacks a cabinet (empty: the driver's product cabinet) into a folder (empty: the unversioned public DCP
+    // folder), then the cabinets nested in it, moves a PostScript driver's colour profiles to the system's colour
+    // folder and makes the folder's records the printer's, in place of those it had when the folder has any. The
+    // records are stored in "VProductData" when a cabinet is named, the reason forces it, or the spooler unpacks for
+    // a printer of this machine. False for a printer that is not of the family (before anything is done unless a
+    // cabinet is named), and when a cabinet could not be unpacked; the later steps run all the same. The bool is not
+    // used.
+    bool UnpackProductCabFile(int reason, CVString cabinet, CVString destination, bool unused);
+    // Makes the object transient for good and the folder the one of every transient object in the process, then
+    // unpacks the cabinet there and adds the records of its "V5.0" folder. Nested cabinets stay as they are; nothing
+    // is stored. False when the cabinet could not be unpacked.
+    bool UnpackProductCabFile(CVString cabinet, CVString destination);
+    // The driver's DTD cabinet into <driver data folder>\DTDs, its JAR cabinet into the driver's folder. True when
+    // the driver has none; false when it could not be unpacked. The int is not used.
+    bool UnpackDtdCabFile(int unused);
+    bool UnpackJarCabFile(int unused);
+
+    // ---- Copies to and from a print server's "print$" share. server is "\\name". They throw nothing: any failure
+    // gives false or "".
+
+    // The model's folder from the server into this machine's, made first. The server's folder of another
+    // architecture serves when that of this one is missing.
+    bool CopyDCPContentFromPrintServer(CVString& server);
+    // The server's versioned public DCP folder, of another architecture when that of this one is missing.
+    CVString GetDCPServerRootPath(CVString& server);
+    // What is inside from into to, which is made first. False when either is empty.
+    bool CopyDCPContentFromServerPath(CVString& from, CVString& to);
+    // The sub-folder of the versioned public DCP folder into the same place of every architecture folder that the
+    // server's share has. True when there was at least one and every copy worked. A sub-folder that would leave the
+    // folder gives false.
+    bool PushDCPContentToPrintServer(CVString& server, CVString& subFolder);
 
     // ---- Information keys and capability flags of the identified model
 
@@ -342,6 +386,17 @@ private:
     ByteBuffer ReadProductMappingsValue();
 
     CVString GetProductDataFolderWithoutVersion(bool localForm) const;
+    // Walks the versioned public DCP folder; what it finds replaces the owner's records. The caller holds the lock.
+    void ReplaceRecordsFromPublicDcpFolder();
+    // Stores the owner's records after an unpack for a printer, and removes the older per-file values when asked.
+    void StoreUnpackedRecords(bool removeFileValues);
+    // Both true only when every nested cabinet was unpacked; a cabinet is deleted only after that.
+    static bool UnpackCabFilesInAllDirectoriesRecursively(CVString folder, bool deleteAfter);
+    static bool MoveIccAndIcmProfilesToColorFolderRecursively(CVString folder);
+    bool UnpackDriverCabinet(PrintDriver::FileType type, const CVString& folder);
+    // This machine's versioned public DCP folder as a server shares it, with tail appended, in the architecture
+    // folder that the server has; "" when there is none.
+    CVString FindServerPath(const CVString& server, const CVString& tail) const;
 
     bool GetMapFilePathFromRegistry(const wchar_t* key, CVString& path, bool unused = false) const;
     static unsigned long long GetSupportedPDLS(CVString& text);
