@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <utility>
 #include <vector>
 #include <windows.h>
 
@@ -369,7 +370,58 @@ public:
     // all models, also names that models held before.
     void EnumerateInstalledDriverModels(std::set<CVString>& models, unsigned long long pdl);
 
+    // ---- Clean-up of what deleted printers and drivers left behind. Callers are the printer-event handlers and
+    // other housekeeping; each call works out anew what is still installed. Links to folders are never listed or
+    // entered: only the link itself may be removed.
+
+    // The registry roots whose per-printer keys are cleaned. Stored by callers: the numbers cannot change.
+    enum CleanupTarget : std::int32_t
+    {
+        CT_DEFAULT_USER = 0,            // HKEY_USERS\.default, as the spooler itself
+        CT_CURRENT_USER = 1,            // as the caller
+        CT_LOCAL_MACHINE = 2,           // as the spooler itself
+        CT_TERMINAL_SERVER_INSTALL = 3, // the terminal server's install key, as the spooler itself
+    };
+    // Key name of each installed printer, and whether its driver keeps its per-user data in low-rights storage. No
+    // two names are equal ignoring case.
+    using InstalledPrinters = std::vector<std::pair<CVString, bool>>;
+
+    // The product-data folder names ("q4...") of the installed drivers of the family. False when the drivers cannot
+    // be listed.
+    static bool EnumerateProductDataFoldersUsedByInstalledDrivers(std::vector<CVString>& folders);
+    // Deletes the "q4" folders of the product-data folder that no installed driver uses, then the product-data folder
+    // when it is empty. False when the drivers or the folder cannot be listed, and on a reported exception.
+    static bool DeleteOrphanedProductDataFolders();
+    // Local printers and connections. False, and the list empty, when the spooler does not list them.
+    static bool EnumeratePerPrinterRegKeysForInstalledPrinters(InstalledPrinters& printers);
+    // Deletes one printer's folders and keys in the shared low-integrity storage of every owner. True when an owner's
+    // key could be opened for writing; false for an empty key name, and for one that holds a separator or consists
+    // of dots and blanks only.
+    static bool GarbageCollectSharedLowIntegrityKeyRegKeysAndFilesForOnePrinter(CVString& keyName);
+    // The current user's per-printer keys and the shared low-integrity storage. True when every step succeeded.
+    static bool GarbageCollectOrphanedPerPrinterRegKeysAndFilesForCitrix();
+    // The clean-up after a printer event (its PRINTER_EVENT_* code, or kReasonReplaceFileValues): the machine's side,
+    // then the user's. A call made while the same side is running elsewhere in the process skips that side; nothing
+    // is done for an empty printer text. Always true.
+    static bool GarbageCollectOrphanedPerPrinterRegKeysAndTempFiles(CVString& printer, int reason);
+
+protected:
+    // Each reports an exception and then answers false. A target without a root gives false.
+    //
+    // Deletes the sub-keys of the base path that name no installed printer and look like a printer's.
+    static bool DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(CleanupTarget target);
+    // Deletes the PtPc cache folders of printers that are not installed, while holding the family's cache mutex.
+    static bool DeleteOrphanedPerPrinterPtPcCacheFilesFromTempFolder(CleanupTarget target);
+    // Keeps an owner's printer key only for an installed printer whose driver does not use low-rights storage.
+    static bool DeleteOrphanedPerPrinterRegKeysInSharedLowIntegrityKey(InstalledPrinters& printers);
+    // Keeps an owner's printer folder for an installed low-rights printer that still has its machine key, and the
+    // private configuration; for the deleting reasons, the whole base folder goes with the last low-rights printer.
+    // The list is not changed.
+    static bool DeleteOrphanedPerPrinterCacheFilesInSharedLowIntegrityKey(CVString& printer, int reason,
+                                                                          InstalledPrinters& printers);
+
 private:
+    static void AddEnumeratedPrinter(InstalledPrinters& printers, CVString& printerName);
     // The records' owner: "Transient", or the printer's name at the time of the call.
     CVString OwnerName() const;
     HANDLE HeldHandle() const;
