@@ -4,6 +4,7 @@
 #include "support/IsolatedCommonData.h"
 #include "support/Registry.h"
 #include "support/TestPrinter.h"
+#include "utilities/utilitiesdll/crypto/Hash32.h"
 #include "utilities/utilitiesdll/storage/LowRightsStorage.h"
 
 #include <winddiui.h>
@@ -168,4 +169,24 @@ TEST(ProductCleanup, ATargetWithoutARootDoesNothing)
     EXPECT_FALSE(Cleanup::DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(ProductData::CleanupTarget{7}));
     CVString none;
     EXPECT_TRUE(ProductData::GarbageCollectOrphanedPerPrinterRegKeysAndTempFiles(none, PRINTER_EVENT_DELETE));
+}
+
+TEST(ProductCleanup, DeletesThePtPcCacheFoldersOfPrintersThatAreGone)
+{
+    const TestPrinter installed;
+    const TempFolder temp;
+    const CVString base = User::GetUserBasePathFromRegistry(true);
+    WriteRegistry(HKEY_CURRENT_USER, base, L"TPath", RegText(temp.Path()));
+    long status = 0;
+    const CVString cache = User::GetCurrentUsersFolderPathForPtPcCache(nullptr, {}, false, status, temp.Path());
+    CVString keyName = installed.Name();
+    keyName.Replace(L'\\', L'/');
+    const CVString kept = CVString::FormatString(L"%x", static_cast<unsigned int>(Hash32::GetHash32(keyName)));
+    for (const CVString& name : {kept, CVString(L"deadbeef"), CVString(L".hidden")})
+        WriteBytes(cache + L'\\' + name + L"\\cache.bin", Bytes("x"));
+
+    EXPECT_TRUE(Cleanup::DeleteOrphanedPerPrinterPtPcCacheFilesFromTempFolder(ProductData::CT_CURRENT_USER));
+    EXPECT_TRUE(Exists(cache + L'\\' + kept + L"\\cache.bin"));
+    EXPECT_FALSE(Exists(cache + L"\\deadbeef"));
+    EXPECT_TRUE(Exists(cache + L"\\.hidden"));
 }
