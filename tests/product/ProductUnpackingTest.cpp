@@ -236,3 +236,15 @@ TEST(ProductUnpacking, TheSpoolerStoresTheRecordsAndCanRemoveTheOlderFileValues)
     EXPECT_FALSE(printer.Installed().Data(L"PDMap-a.map"));
     EXPECT_TRUE(printer.Installed().Data(L"PDMapKept"));
 }
+
+TEST(ProductUnpacking, RecordsTooLongForTheValueLeaveItAsItWas)
+{
+    const FamilyPrinter printer;
+    printer.Installed().SetData(L"VProductData", Text("earlier"));
+    const TempFolder scratch;
+    const std::string map = "Model: Long 1\nFAMPATH: " + std::string(40000, 'x') + "\n";
+    MakeCabinet(scratch / L"long.cab", {{L"V5.0\\long.map", Text(map)}});
+    EXPECT_TRUE(
+        printer.Product().UnpackProductCabFile(ProductData::kReasonInitialize, scratch / L"long.cab", {}, false));
+    EXPECT_EQ(printer.Installed().Data(L"VProductData"), Text("earlier"));
+}

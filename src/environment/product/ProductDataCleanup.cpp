@@ -1,6 +1,7 @@
 // Which printers and driver packages are still installed, the product-data folders of the others, and the entry
 // points of the clean-up.
 
+#include "environment/print/internal/PrinterInfo.h"
 #include "environment/print/PrintDriver.h"
 #include "environment/print/Printer.h"
 #include "environment/product/internal/Cleanup.h"
@@ -31,6 +32,9 @@ constexpr int knDataFileSuffixLength = 2;
 constexpr int knDataFileShortestDotPosition = 5;
 constexpr wchar_t kchDataFilePrefix = L'v';
 constexpr wchar_t kszProductFolderPattern[] = L"q4*";
+// From Windows Vista on, local printers and connections are listed apart.
+constexpr DWORD kdwVistaMajorVersion = 6;
+constexpr DWORD kdwVistaMinorVersion = 0;
 
 constexpr int kaMachineReasons[] = {PRINTER_EVENT_INITIALIZE, PRINTER_EVENT_DELETE, PRINTER_EVENT_CACHE_DELETE,
                                     ProductData::kReasonReplaceFileValues};
@@ -129,11 +133,12 @@ bool ProductData::DeleteOrphanedProductDataFolders()
 bool ProductData::EnumeratePerPrinterRegKeysForInstalledPrinters(InstalledPrinters& printers)
 {
     printers.clear();
-    const bool vistaOrLater = OperatingSystem::IsOsVersionGreaterThanOrEqual(6, 0);
+    const bool vistaOrLater =
+        OperatingSystem::IsOsVersionGreaterThanOrEqual(kdwVistaMajorVersion, kdwVistaMinorVersion);
     ByteBuffer buffer;
     DWORD count = 0;
     const DWORD flags = vistaOrLater ? PRINTER_ENUM_LOCAL : PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
-    if (!Printer::EnumeratePrinters(flags, 4, buffer, &count))
+    if (!Printer::EnumeratePrinters(flags, kdwInfoLevel<PRINTER_INFO_4W>, buffer, &count))
         return false;
     for (const PRINTER_INFO_4W& each : std::span(reinterpret_cast<const PRINTER_INFO_4W*>(buffer.data()), count))
     {
@@ -143,7 +148,7 @@ bool ProductData::EnumeratePerPrinterRegKeysForInstalledPrinters(InstalledPrinte
     if (!vistaOrLater)
         return true;
 
-    if (!Printer::EnumeratePrinters(PRINTER_ENUM_CONNECTIONS, 2, buffer, &count))
+    if (!Printer::EnumeratePrinters(PRINTER_ENUM_CONNECTIONS, kdwInfoLevel<PRINTER_INFO_2W>, buffer, &count))
     {
         printers.clear();
         return false;
