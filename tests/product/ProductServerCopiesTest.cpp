@@ -13,7 +13,7 @@ namespace
 constexpr wchar_t kszModelTail[] = L"\\3\\Vorla\\Product Data\\Public\\DCPs\\q4AB12QN\\V5.0";
 
 // A print server's "print$" share, made of the folder of the prefix that stands for \\name\print$, with those
-// architecture folders. Removed at the end.
+// architecture folders. Removed at the end. Every program of the prefix sees it, so the tests run alone.
 class ServerShare
 {
 public:
@@ -40,7 +40,7 @@ ByteBuffer Text(std::string_view text)
 
 } // namespace
 
-TEST(ProductServerCopies, PullsTheModelFromTheServersArchitectureFolder)
+TEST(ProductServerCopiesAlone, PullsTheModelFromTheServersArchitectureFolder)
 {
     const InstalledProduct local;
     ProductData product(local.Handle(), L"AB12", ProductData::MT_PRODUCT_UNIQUE_ID, {});
@@ -73,7 +73,7 @@ TEST(ProductServerCopies, PullsTheModelFromTheServersArchitectureFolder)
     EXPECT_FALSE(product.CopyDCPContentFromServerPath(from, none));
 }
 
-TEST(ProductServerCopies, AModelIdThatWouldLeaveTheFolderIsNotPulled)
+TEST(ProductServerCopiesAlone, AModelIdThatWouldLeaveTheFolderIsNotPulled)
 {
     const InstalledProduct local;
     ServerShare server(L"srvx64", {L"x64"});
@@ -84,7 +84,7 @@ TEST(ProductServerCopies, AModelIdThatWouldLeaveTheFolderIsNotPulled)
     }
 }
 
-TEST(ProductServerCopies, PushesASubFolderToEveryArchitectureFolderOfTheShare)
+TEST(ProductServerCopiesAlone, PushesASubFolderToEveryArchitectureFolderOfTheShare)
 {
     const InstalledProduct local;
     ProductData product(local.Handle(), L"AB12", ProductData::MT_PRODUCT_UNIQUE_ID, {});
