@@ -40,7 +40,12 @@ ProductData InstalledProduct::Identify(const CVString& model) const
 
 ByteBuffer InstalledProduct::StoredBlock() const
 {
-    const auto value = m_oPrinter.Data(L"VProductData");
+    return StoredProductBlock(m_oPrinter);
+}
+
+ByteBuffer StoredProductBlock(const TestPrinter& printer)
+{
+    const auto value = printer.Data(L"VProductData");
     if (!value)
         return {};
     ByteBuffer block;

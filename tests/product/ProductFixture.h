@@ -35,5 +35,8 @@ private:
     CVString m_csDcpFolder;
 };
 
+// The plain block in a printer's "VProductData"; empty when the value is missing.
+ByteBuffer StoredProductBlock(const TestPrinter& printer);
+
 // The plain block of "VProductData" as Python's struct builds it from those records.
 ByteBuffer PythonProductBlock(const std::map<CVString, CVString>& records);

@@ -182,9 +182,13 @@ public:
     // itself where that is who calls. Returns 1 when the printer data took it (or the registry was asked to), else 0.
     // Throws ExceptionPrintDriverFailure, and what Printer throws.
     static int SetInstallationState(HANDLE printer, WORD state);
-    // What the printer data says of a printer of this machine; kwNotInstalled for a text that names no state and on
-    // any failure. Throws nothing.
+    // What the printer data says of a printer of this machine; for another machine's printer kwInstalled when the
+    // product cabinet has been unpacked here, else kwNotInstalled. kwNotInstalled for a text that names no state and
+    // on any failure. Throws nothing.
     WORD GetInstallationStateFromHandle(HANDLE printer);
+    // Whether the printer's product cabinet has been unpacked on this machine. An exception is reported, and gives
+    // false.
+    bool HasProductCabBeenExtracted(HANDLE printer);
 
     // ---- Capabilities
     //

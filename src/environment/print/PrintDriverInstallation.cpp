@@ -2,8 +2,10 @@
 
 #include "environment/print/PrintDriver.h"
 #include "environment/print/Printer.h"
+#include "environment/product/ProductData.h"
 #include "environment/security/RevertToPrinterSelfWrapper.h"
 #include "environment/security/User.h"
+#include "utilities/debuggingandexceptions/internal/CatchAndReport.h"
 #include "utilities/debuggingandexceptions/internal/Raise.h"
 #include "utilities/utilitiesdll/foundation/VorlaUtilities.h"
 
@@ -14,6 +16,7 @@ namespace
 
 constexpr wchar_t kszInstallCompleted[] = L"vInstallCompleted";
 constexpr wchar_t kszNotInstalled[] = L"No";
+constexpr wchar_t kszInstalled[] = L"yes";
 
 constexpr struct StateText
 {
@@ -22,7 +25,7 @@ constexpr struct StateText
 } kaoWrittenTexts[] = {
     {PrintDriver::kwNotInstalled, kszNotInstalled}, {PrintDriver::kwPhase1Started, L"Phase1Started"},
     {PrintDriver::kwPhase1Done, L"Phase1Done"},     {PrintDriver::kwPhase2ADone, L"Phase2ADone"},
-    {PrintDriver::kwPhase2BDone, L"Phase2BDone"},   {PrintDriver::kwInstalled, L"yes"},
+    {PrintDriver::kwPhase2BDone, L"Phase2BDone"},   {PrintDriver::kwInstalled, kszInstalled},
 };
 
 // Lower case, tested in this order: the first that the stored text holds decides. Older installers wrote
@@ -81,10 +84,19 @@ int PrintDriver::SetInstallationState(HANDLE printer, WORD state)
     }
 }
 
+bool PrintDriver::HasProductCabBeenExtracted(HANDLE printer)
+{
+    return CatchAndReport(L"PrintDriver::HasProductCabBeenExtracted", false,
+                          [&] { return ProductData::HasProductCabBeenExtracted(printer); });
+}
+
 WORD PrintDriver::GetInstallationStateFromHandle(HANDLE printer)
 {
     try
     {
+        // The state stored for another machine's printer is not read back: its unpacked package tells.
+        if (Printer(printer).IsRemotePrinterConnection(printer))
+            return StateOfText(HasProductCabBeenExtracted(printer) ? kszInstalled : L"");
         return StateOfText(GetDeviceFeatureValueString(printer, kszInstallCompleted));
     }
     catch (const ExceptionPrintDriverFailure&)

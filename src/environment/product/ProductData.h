@@ -1,5 +1,6 @@
 #pragma once
 
+#include "environment/print/PrintDriver.h"
 #include "environment/print/Printer.h"
 #include "environment/product/MappingData.h"
 #include "utilities/attributebytes/DataModelIds.h"
@@ -14,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <utility>
 #include <vector>
 #include <windows.h>
 
@@ -196,9 +198,9 @@ public:
     // was. Links inside the folder are not followed.
     void UpdateRegistryMappings(CVString folder, bool writeToPrinter);
     // Loads the printer's records from "VProductData" when this process has none, or always with force. The value is
-    // read only while the versioned public DCP folder exists, that is once the product cabinet has been unpacked on
-    // this machine. Without a value the records stay as they were: this does not unpack the product cabinet, so such
-    // a printer has no model until its package is unpacked. A value that does not uncompress, or ends early, throws
+    // read once the product cabinet has been unpacked on this machine. Without the value a printer of this machine
+    // has its product cabinet unpacked, which gives the records (and, in the spooler, the value); otherwise the
+    // records stay as they were. What the unpack throws passes. A value that does not uncompress, or ends early, throws
     // (ExceptionNotEnoughBytesForDesiredDataType for a short block) and leaves the printer without records.
     void UpdateCachedMapData(bool force);
     // The content of folder\DCPVersion.txt, not trimmed; "" when it is missing.
@@ -220,6 +222,48 @@ public:
     // Whether the versioned public DCP folder exists.
     bool HasProductCabBeenExtracted() const;
     static bool HasProductCabBeenExtracted(HANDLE printer);
+
+    // ---- Unpacking the product package. Each holds the lock; exceptions of the driver, the printer and the
+    // cabinet pass to the caller.
+
+    // Why a caller unpacks. These force the write of "VProductData"; kReasonReplaceFileValues also removes the
+    // older per-file values. The library itself passes kReasonNone.
+    static constexpr int kReasonNone = 0;
+    static constexpr int kReasonInitialize = 3;
+    static constexpr int kReasonReplaceFileValues = 10500;
+    static constexpr int kReasonRefresh = 10504;
+
+    // Unpacks a cabinet (empty: the driver's product cabinet) into a folder (empty: the unversioned public DCP
+    // folder), then the cabinets nested in it, moves a PostScript driver's colour profiles to the system's colour
+    // folder and makes the folder's records the printer's, in place of those it had when the folder has any. The
+    // records are stored in "VProductData" when a cabinet is named, the reason forces it, or the spooler unpacks for
+    // a printer of this machine. False for a printer that is not of the family (before anything is done unless a
+    // cabinet is named), and when a cabinet could not be unpacked; the later steps run all the same. The bool is not
+    // used.
+    bool UnpackProductCabFile(int reason, CVString cabinet, CVString destination, bool unused);
+    // Makes the object transient for good and the folder the one of every transient object in the process, then
+    // unpacks the cabinet there and adds the records of its "V5.0" folder. Nested cabinets stay as they are; nothing
+    // is stored. False when the cabinet could not be unpacked.
+    bool UnpackProductCabFile(CVString cabinet, CVString destination);
+    // The driver's DTD cabinet into <driver data folder>\DTDs, its JAR cabinet into the driver's folder. True when
+    // the driver has none; false when it could not be unpacked. The int is not used.
+    bool UnpackDtdCabFile(int unused);
+    bool UnpackJarCabFile(int unused);
+
+    // ---- Copies to and from a print server's "print$" share. server is "\\name". They throw nothing: any failure
+    // gives false or "".
+
+    // The model's folder from the server into this machine's, made first. The server's folder of another
+    // architecture serves when that of this one is missing.
+    bool CopyDCPContentFromPrintServer(CVString& server);
+    // The server's versioned public DCP folder, of another architecture when that of this one is missing.
+    CVString GetDCPServerRootPath(CVString& server);
+    // What is inside from into to, which is made first. False when either is empty.
+    bool CopyDCPContentFromServerPath(CVString& from, CVString& to);
+    // The sub-folder of the versioned public DCP folder into the same place of every architecture folder that the
+    // server's share has. True when there was at least one and every copy worked. A sub-folder that would leave the
+    // folder gives false.
+    bool PushDCPContentToPrintServer(CVString& server, CVString& subFolder);
 
     // ---- Information keys and capability flags of the identified model
 
@@ -326,7 +370,58 @@ public:
     // all models, also names that models held before.
     void EnumerateInstalledDriverModels(std::set<CVString>& models, unsigned long long pdl);
 
+    // ---- Clean-up of what deleted printers and drivers left behind. Callers are the printer-event handlers and
+    // other housekeeping; each call works out anew what is still installed. Links to folders are never listed or
+    // entered: only the link itself may be removed.
+
+    // The registry roots whose per-printer keys are cleaned. Stored by callers: the numbers cannot change.
+    enum CleanupTarget : std::int32_t
+    {
+        CT_DEFAULT_USER = 0,            // HKEY_USERS\.default, as the spooler itself
+        CT_CURRENT_USER = 1,            // as the caller
+        CT_LOCAL_MACHINE = 2,           // as the spooler itself
+        CT_TERMINAL_SERVER_INSTALL = 3, // the terminal server's install key, as the spooler itself
+    };
+    // Key name of each installed printer, and whether its driver keeps its per-user data in low-rights storage. No
+    // two names are equal ignoring case.
+    using InstalledPrinters = std::vector<std::pair<CVString, bool>>;
+
+    // The product-data folder names ("q4...") of the installed drivers of the family. False when the drivers cannot
+    // be listed.
+    static bool EnumerateProductDataFoldersUsedByInstalledDrivers(std::vector<CVString>& folders);
+    // Deletes the "q4" folders of the product-data folder that no installed driver uses, then the product-data folder
+    // when it is empty. False when the drivers or the folder cannot be listed, and on a reported exception.
+    static bool DeleteOrphanedProductDataFolders();
+    // Local printers and connections. False, and the list empty, when the spooler does not list them.
+    static bool EnumeratePerPrinterRegKeysForInstalledPrinters(InstalledPrinters& printers);
+    // Deletes one printer's folders and keys in the shared low-integrity storage of every owner. True when an owner's
+    // key could be opened for writing; false for an empty key name, and for one that holds a separator or consists
+    // of dots and blanks only.
+    static bool GarbageCollectSharedLowIntegrityKeyRegKeysAndFilesForOnePrinter(CVString& keyName);
+    // The current user's per-printer keys and the shared low-integrity storage. True when every step succeeded.
+    static bool GarbageCollectOrphanedPerPrinterRegKeysAndFilesForCitrix();
+    // The clean-up after a printer event (its PRINTER_EVENT_* code, or kReasonReplaceFileValues): the machine's side,
+    // then the user's. A call made while the same side is running elsewhere in the process skips that side; nothing
+    // is done for an empty printer text. Always true.
+    static bool GarbageCollectOrphanedPerPrinterRegKeysAndTempFiles(CVString& printer, int reason);
+
+protected:
+    // Each reports an exception and then answers false. A target without a root gives false.
+    //
+    // Deletes the sub-keys of the base path that name no installed printer and look like a printer's.
+    static bool DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(CleanupTarget target);
+    // Deletes the PtPc cache folders of printers that are not installed, while holding the family's cache mutex.
+    static bool DeleteOrphanedPerPrinterPtPcCacheFilesFromTempFolder(CleanupTarget target);
+    // Keeps an owner's printer key only for an installed printer whose driver does not use low-rights storage.
+    static bool DeleteOrphanedPerPrinterRegKeysInSharedLowIntegrityKey(InstalledPrinters& printers);
+    // Keeps an owner's printer folder for an installed low-rights printer that still has its machine key, and the
+    // private configuration; for the deleting reasons, the whole base folder goes with the last low-rights printer.
+    // The list is not changed.
+    static bool DeleteOrphanedPerPrinterCacheFilesInSharedLowIntegrityKey(CVString& printer, int reason,
+                                                                          InstalledPrinters& printers);
+
 private:
+    static void AddEnumeratedPrinter(InstalledPrinters& printers, CVString& printerName);
     // The records' owner: "Transient", or the printer's name at the time of the call.
     CVString OwnerName() const;
     HANDLE HeldHandle() const;
@@ -343,6 +438,17 @@ private:
     ByteBuffer ReadProductMappingsValue();
 
     CVString GetProductDataFolderWithoutVersion(bool localForm) const;
+    // Walks the versioned public DCP folder; what it finds replaces the owner's records. The caller holds the lock.
+    void ReplaceRecordsFromPublicDcpFolder();
+    // Stores the owner's records after an unpack for a printer, and removes the older per-file values when asked.
+    void StoreUnpackedRecords(bool removeFileValues);
+    // Both true only when every nested cabinet was unpacked; a cabinet is deleted only after that.
+    static bool UnpackCabFilesInAllDirectoriesRecursively(CVString folder, bool deleteAfter);
+    static bool MoveIccAndIcmProfilesToColorFolderRecursively(CVString folder);
+    bool UnpackDriverCabinet(PrintDriver::FileType type, const CVString& folder);
+    // This machine's versioned public DCP folder as a server shares it, with tail appended, in the architecture
+    // folder that the server has; "" when there is none.
+    CVString FindServerPath(const CVString& server, const CVString& tail) const;
 
     bool GetMapFilePathFromRegistry(const wchar_t* key, CVString& path, bool unused = false) const;
     static unsigned long long GetSupportedPDLS(CVString& text);

@@ -112,7 +112,13 @@ void ProductData::UpdateCachedMapData(bool force)
     std::vector<MappingData>& records = m_oProductMappings[owner];
     if (!records.empty() && !force)
         return;
-    const ByteBuffer value = HasProductCabBeenExtracted() ? ReadProductMappingsValue() : ByteBuffer();
+    ByteBuffer value = HasProductCabBeenExtracted() ? ReadProductMappingsValue() : ByteBuffer();
+    if (value.empty() && !m_oPrinter.IsRemotePrinterConnection(HeldHandle()))
+    {
+        // Outside the spooler the value is not written, but the walk has given the records all the same.
+        UnpackProductCabFile(kReasonNone, {}, {}, true);
+        value = ReadProductMappingsValue();
+    }
     if (value.empty())
         return;
     records.clear();

@@ -39,10 +39,16 @@ public:
     ProductStringLoader(const ProductStringLoader& other);
     ~ProductStringLoader();
 
+    // The product data, or null while it is not initialised.
+    ProductData* GetProductDataPointer();
     // The text of that id in the calling thread's language module.
     CVString LoadStringW(unsigned int id);
     // Only the first text set for a value counts.
     void SetStringForValue(DataModelIds::tagValueEnum value, CVString text);
+    // The display text of a feature, or of a value for this product; a text set for the value wins. The product's
+    // facts are read anew on each call, and what the product data throws passes.
+    CVString GetStringForFeature(DataModelIds::tagFeatureEnum feature);
+    CVString GetStringForValue(DataModelIds::tagValueEnum value);
 
 protected:
     // The rules for the product that the facts describe, with those product lists; no text set by a caller counts.
