@@ -2,6 +2,7 @@
 
 #include "support/Files.h"
 #include "utilities/utilitiesdll/win32/Fetch.h"
+#include "utilities/utilitiesdll/win32/Unique.h"
 
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,16 @@ void RequireTrue(bool succeeded, const char* call)
 wchar_t* Field(const CVString& text)
 {
     return text.IsEmpty() ? nullptr : text.GetLpwstrForReadingOnly();
+}
+
+// Every program of the prefix rewrites the one win.ini, and two that do it at once lose one of the entries: so the
+// tests take turns.
+void SetDevicesEntry(const CVString& printer, const wchar_t* entry)
+{
+    const win32::UniqueHandle turn(::CreateMutexW(nullptr, FALSE, L"q4-test-win.ini"));
+    ::WaitForSingleObject(turn.Get(), INFINITE);
+    ::WriteProfileStringW(kszDevices, printer, entry);
+    ::ReleaseMutex(turn.Get());
 }
 
 } // namespace
@@ -72,12 +83,12 @@ TestPrinter::TestPrinter(const PrinterOptions& options)
     m_hPrinter.Reset(::AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&info)));
     RequireTrue(static_cast<bool>(m_hPrinter), "AddPrinterW");
     // CreateDCW looks for the printer in this section, which does not follow an isolated registry.
-    ::WriteProfileStringW(kszDevices, m_csName, L"wineps.drv," + options.port);
+    SetDevicesEntry(m_csName, L"wineps.drv," + options.port);
 }
 
 TestPrinter::~TestPrinter()
 {
-    ::WriteProfileStringW(kszDevices, m_csName, nullptr);
+    SetDevicesEntry(m_csName, nullptr);
     ::DeletePrinter(Handle());
 }
 
