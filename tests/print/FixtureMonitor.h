@@ -4,6 +4,7 @@
 // ports are keys below PortsKey(); a port's values answer the monitor's commands of the same name, and "Record" holds
 // the record that "AddPort" was given.
 
+#include "support/ImportSwap.h"
 #include "support/IsolatedSpooler.h"
 #include "support/Registry.h"
 
@@ -31,4 +32,7 @@ public:
 private:
     IsolatedSpooler m_oSpooler;
     CVString m_csName;
+    // Wine's spooler counts no description of another monitor's ports when it merges the lists, and writes past the
+    // end of a buffer of the size that it asked for. The library's listings are therefore made in a larger one.
+    ImportSwap m_oRoomyPortList;
 };

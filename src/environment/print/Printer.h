@@ -10,6 +10,8 @@
 #include <windows.h>
 #include <winspool.h>
 
+class AttributeBytesIndexedList;
+
 // One printer of the spooler: a handle, the information last read, and the printer-data value last read or written.
 //
 // Most operations come in up to three forms: on a given handle, on a printer's name (through a handle that is closed
@@ -121,6 +123,24 @@ public:
     bool GetPrinterPort(CVString& port);
     bool UpdatePortCacheAsPortChanged(HANDLE printer);
     bool UpdatePortCacheAsPortChanged();
+
+    // ---- The address of the device behind the port
+    //
+    // Nothing here throws; a failure leaves the address empty.
+
+    // The IP address or host name of the device, from wherever the printer's port keeps it: the registry of the
+    // mobile port, the printer data of an iPrint port, the URL of an Internet port, the configuration interface of
+    // the port's monitor (for another machine's printer, a WSD or a PCOUNT_ port, WSD devices through Function
+    // Discovery), and the port monitors' registry of the printer's machine. Brackets around an IPv6 literal are
+    // removed. The monitor text receives the name, or else the description, of the port's monitor. The module, when
+    // given, is the spooler's driver module, whose path tells a clustered spooler's monitors key.
+    bool GetPrinterIPOrHostFromPort(HANDLE printer, HINSTANCE module, CVString& address, CVString& portMonitor);
+    bool GetPrinterIPOrHostFromPort(HANDLE printer, CVString& address, CVString& portMonitor);
+    // The address that the driver is to use, as the device settings say (the printer's own when none are given):
+    // none, which gives false and leaves the address alone; the configured one; or the one behind the port, and
+    // failing that the configured one for a remote connection or an Internet port.
+    bool GetCurrentPrinterIPOrHost(HANDLE printer, CVString& address, AttributeBytesIndexedList* deviceSettings);
+    bool GetCurrentPrinterIPOrHost(CVString& address, AttributeBytesIndexedList* deviceSettings);
 
     // ---- Print processor
 
@@ -318,6 +338,15 @@ private:
 
     void* FetchInfo(HANDLE printer, DWORD level, DWORD size);
     void* ConvertInfoFromLevel2(HANDLE printer, DWORD level);
+    // The address from the configuration interface of the port's monitor; the record is read when none is given.
+    bool GetIPOrHostNameFromTcpMon(HANDLE printer, CVString& address, PRINTER_INFO_2W* info);
+    bool GetIPOrHostNameFromTcpMon(const wchar_t* printerName, CVString& address);
+    bool GetIPOrHostNameFromTcpMon(CVString& address);
+    // The port monitors' key of the machine, or of a clustered spooler, which the module's path tells.
+    bool GetMonitorsSubKeyPath(HKEY machine, HINSTANCE module, CVString& path);
+    // The printer data of an iPrint port.
+    CVString ReadIPrintAddress(HANDLE printer);
+
     // Shares the held printer under that name, or unshares it without one, keeping its security.
     bool WriteSharing(const CVString* shareName);
     // The caller holds the port cache's lock.
