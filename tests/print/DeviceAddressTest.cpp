@@ -2,6 +2,7 @@
 #include "FakeFunctionDiscovery.h"
 #include "FixtureMonitor.h"
 #include "SpoolerStandIns.h"
+#include "support/Files.h"
 #include "support/ImportSwap.h"
 #include "support/TestPrinter.h"
 #include "utilities/attributebytes/AttributeBytesIndexedList.h"
@@ -321,4 +322,37 @@ TEST(DeviceAddress, ComesFromTheNameOfAQueuesPortOrAnotherMachinesMonitor)
     });
     EXPECT_EQ(AddressBehind(printer), (Found{false, L"", L""}));
     EXPECT_THAT(opened, testing::ElementsAre(L"\\\\printsrv\\,XcvPort IP_10.1.1.9", L"registry of \\\\printsrv"));
+}
+
+TEST(DeviceAddress, AClusteredSpoolerFindsItsMonitorsKeyByItsModulesPath)
+{
+    const TestPrinter printer({.port = L"clustered"});
+    const TempFolder folder;
+    const CVString modulePath = folder / L"Drivers\\res42\\driver.dll";
+    CopyTo(FixturePath(L"twotrays.dll"), modulePath);
+    const win32::UniqueModule module(::LoadLibraryW(modulePath));
+    ASSERT_TRUE(module);
+
+    const auto noMonitorsKey =
+        SWAP_IMPORT(RegOpenKeyExW, [](HKEY root, const wchar_t* path, DWORD options, REGSAM access, HKEY* key) {
+            if (path && _wcsicmp(path, L"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors") == 0)
+                return LSTATUS{ERROR_FILE_NOT_FOUND};
+            return ::RegOpenKeyExW(root, path, options, access, key);
+        });
+    const auto addressIn = [&](const CVString& resource) {
+        ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Cluster");
+        WriteRegistry(HKEY_LOCAL_MACHINE,
+                      L"Cluster\\Resources\\" + resource + L"\\Parameters\\Monitors\\LPR Port\\Ports\\clustered",
+                      L"HostName", RegText(L"cluster-printer"));
+        Found result{};
+        result.found =
+            Printer().GetPrinterIPOrHostFromPort(printer.Handle(), module.Get(), result.address, result.monitor);
+        return result;
+    };
+    EXPECT_EQ(addressIn(L"res42"), (Found{true, L"cluster-printer", L""}));
+    EXPECT_EQ(addressIn(L"Drivers\\res42"), (Found{true, L"cluster-printer", L""}));
+    EXPECT_EQ(addressIn(L"res43"), (Found{false, L"", L""}));
+    ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Cluster");
+    // Without the module nothing tells the key.
+    EXPECT_EQ(AddressBehind(printer), (Found{false, L"", L""}));
 }

@@ -1,6 +1,7 @@
 #include "environment/print/LocalPort.h"
 #include "environment/print/TCPMonPort.h"
 #include "FixtureMonitor.h"
+#include "SpoolerStandIns.h"
 #include "support/ChildProcess.h"
 #include "support/Files.h"
 #include "support/ImportSwap.h"
@@ -99,6 +100,15 @@ TEST(TCPMonPort, ReadsTheTypeAndBoundsTheTexts)
     EXPECT_FALSE(port.OpenPort(L"Longer"));
     EXPECT_FALSE(port.OpenPort(L"Missing"));
     EXPECT_EQ(port.GetPortName(), CVString(L'n', 64));
+
+    // A call that fails is no answer, whatever status it leaves.
+    const auto failing =
+        SWAP_IMPORT(XcvDataW, [](HANDLE, const wchar_t*, BYTE*, DWORD, BYTE*, DWORD, DWORD*, DWORD* status) {
+            *status = ERROR_SUCCESS;
+            return FailWith(ERROR_INVALID_HANDLE);
+        });
+    EXPECT_FALSE(port.OpenPort(L"Queue"));
+    EXPECT_FALSE(port.AddTCPPort(L"10.0.0.8", TCPMonPort::PORTTYPE_RAW));
 }
 
 TEST(TCPMonPort, RefusesAnAddressThatDoesNotFitAndAMonitorThatFails)
