@@ -24,14 +24,27 @@ const CVString kcsStaffSid = L"010500000000000515000000aabbccdd99999999";
 const CVString kcsBob = L"CN=Bob/Builder (Works),OU=Staff," + kcsDomain;
 
 // The directory of the tests: alice is a member of Color Printers, bob a member through a group of groups, carol of
-// nothing, and "a*b(c)\d" a member whose name needs escaping.
-const CVString kcsDirectory = L"root|" + kcsDomain + L"|dc1.corp.example\n" + L"user|alice|CN=Alice,OU=Staff," +
-                              kcsDomain + L"|CN=Staff," + kcsDomain + L";" + kcsColorPrinters + L"|\n" +
-                              L"user|a*b(c)\\d|CN=Special,OU=Staff," + kcsDomain + L"|" + kcsColorPrinters + L"|\n" +
-                              L"user|bob|" + kcsBob + L"|CN=Staff," + kcsDomain + L"|" + kcsStaffSid + L";" +
-                              kcsColorPrintersSid + L"\n" + L"user|carol|CN=Carol,OU=Staff," + kcsDomain + L"||" +
-                              kcsStaffSid + L"\n" + L"group|color printers|" + kcsColorPrinters + L"|" +
-                              kcsColorPrintersSid + L"\n" + L"group|staff|CN=Staff," + kcsDomain + L"|" + kcsStaffSid;
+// nothing, "a*b(c)\d" a member whose name needs escaping, and erin's memberOf holds a null value before the group.
+CVString DirectoryOfTheTests()
+{
+    const CVString staff = L"CN=Staff," + kcsDomain;
+    const CVString lines[] = {
+        L"root|" + kcsDomain + L"|dc1.corp.example",
+        L"user|alice|CN=Alice,OU=Staff," + kcsDomain + L"|" + staff + L";" + kcsColorPrinters + L"|",
+        L"user|a*b(c)\\d|CN=Special,OU=Staff," + kcsDomain + L"|" + kcsColorPrinters + L"|",
+        L"user|bob|" + kcsBob + L"|" + staff + L"|" + kcsStaffSid + L";" + kcsColorPrintersSid,
+        L"user|carol|CN=Carol,OU=Staff," + kcsDomain + L"||" + kcsStaffSid,
+        L"user|erin|CN=Erin,OU=Staff," + kcsDomain + L"|<null>;" + kcsColorPrinters + L"|",
+        L"group|color printers|" + kcsColorPrinters + L"|" + kcsColorPrintersSid,
+        L"group|staff|" + staff + L"|" + kcsStaffSid,
+    };
+    CVString directory;
+    for (const CVString& line : lines)
+        directory += line + L"\n";
+    return directory;
+}
+
+const CVString kcsDirectory = DirectoryOfTheTests();
 
 CVString SystemFolder()
 {
@@ -205,6 +218,12 @@ TEST_F(ColorAuthorization, ANonMemberIsDeniedAndNotAskedAgain)
     EXPECT_GT(CacheEntries()[0].second.Find(L"; Group:; HR:0; Sec:"), 0);
     EXPECT_EQ(IsLoggedInUserAuthorizedToPrintColor(kszGroups), VCA_DENIED);
     EXPECT_THAT(Log(), testing::IsEmpty());
+
+    // A value that cannot be compared ends the search, and is no match.
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, ColorAuthorizationCacheEntry::kszCacheKey);
+    m_csUser = L"erin";
+    EXPECT_EQ(IsLoggedInUserAuthorizedToPrintColor(kszGroups), VCA_DENIED);
+    TakeLog();
 
     // No group at all, and only separators, deny at once.
     for (const wchar_t* none : {L"", L" ; , ;", L"CORP\\ "})
