@@ -85,8 +85,9 @@ CVString MonitorOfPort(const CVString& port)
 std::optional<CVString> InternetPortAddress(CVString port)
 {
     port.MakeLower();
-    const int scheme = port.Find(L"://");
-    const int pathStart = port.Find(L'/', scheme < 0 ? 0 : scheme + 3);
+    constexpr wchar_t kszSchemeEnd[] = L"://";
+    const int scheme = port.Find(kszSchemeEnd);
+    const int pathStart = port.Find(L'/', scheme < 0 ? 0 : scheme + static_cast<int>(std::size(kszSchemeEnd)) - 1);
     // "ipp" in the host, as in "shipping", is no mark.
     const int ipp = pathStart < 0 ? -1 : port.Find(L"ipp", pathStart);
     if (ipp < 0 || port.Find(L".printer") >= 0)

@@ -32,6 +32,9 @@ class Q4UTIL_API CActiveDirectoryGroup
 {
 public:
     static constexpr int knMaxGroups = 256;
+    // A user name of up to 256 units, and a cache value name of up to 49, with their terminators.
+    static constexpr int knUserNameUnits = 257;
+    static constexpr int knCacheValueNameUnits = 50;
 
     // The server is lent and must outlive the object; without one, every query fails.
     explicit CActiveDirectoryGroup(CActiveDirectoryServer* server);
@@ -76,9 +79,9 @@ private:
 
     CActiveDirectoryServer* m_pServer;
     std::vector<CVString> m_vGroupNames;
-    wchar_t m_szUserName[257]{};
+    wchar_t m_szUserName[knUserNameUnits]{};
     std::vector<FoundGroup> m_vFoundGroups;
-    wchar_t m_szCacheValueName[50]{};
+    wchar_t m_szCacheValueName[knCacheValueNameUnits]{};
     HRESULT m_hrLast = S_OK;
     CVString m_csUserDistinguishedName;
     CVString m_csMatchedGroup;

@@ -27,12 +27,13 @@ std::optional<CVString> TextOf(const PROPVARIANT& value)
 // without a port; empty when a mark is missing.
 CVString ExtractHostFromUrl(CVString url)
 {
+    constexpr int knHostMarkLength = 2;
     int start = url.Find(L"//");
     if (start < 0)
         start = url.Find(L"\\\\");
     if (start < 0)
         return {};
-    start += 2;
+    start += knHostMarkLength;
     int end = url.Find(L'/', start);
     if (end < 0)
         end = url.Find(L'\\', start);
