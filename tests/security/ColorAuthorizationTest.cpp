@@ -4,6 +4,7 @@
 #include "environment/security/ColorAuthorizationCacheEntry.h"
 #include "support/ChildProcess.h"
 #include "support/Files.h"
+#include "support/Impersonation.h"
 #include "support/ImportSwap.h"
 #include "support/IsolatedRegistry.h"
 #include "support/Registry.h"
@@ -392,4 +393,19 @@ CHILD_ROUTINE(DecideColourPrinting)
 TEST(ColorAuthorizationInTheSpooler, DecidesNothingAndTouchesNoCache)
 {
     RunInChild(DecideColourPrinting, {.programName = L"spoolsv.exe"});
+}
+
+TEST_F(ColorAuthorization, AnImpersonatingThreadCachesInTheClientsHiveOrNowhere)
+{
+    const ImpersonatedClient client;
+    EXPECT_EQ(IsLoggedInUserAuthorizedToPrintColor(kszGroups), VCA_AUTHORIZED);
+    EXPECT_EQ(CacheEntries().size(), 1U);
+    TakeLog();
+
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, ColorAuthorizationCacheEntry::kszCacheKey);
+    const auto noHive = SWAP_IMPORT(RegOpenCurrentUser, [](REGSAM, HKEY*) { return LSTATUS{ERROR_ACCESS_DENIED}; });
+    EXPECT_EQ(IsLoggedInUserAuthorizedToPrintColor(kszGroups), VCA_AUTHORIZED);
+    EXPECT_EQ(IsLoggedInUserAuthorizedToPrintColor(kszGroups), VCA_AUTHORIZED);
+    EXPECT_TRUE(CacheEntries().empty());
+    EXPECT_EQ(std::ranges::count(TakeLog(), L"open LDAP://rootDSE flags 1"), 2);
 }

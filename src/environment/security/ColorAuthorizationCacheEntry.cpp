@@ -31,14 +31,16 @@ std::optional<DWORD> NumberAfter(const CVString& text, const wchar_t* mark)
 
 ColorAuthorizationCacheEntry::ColorAuthorizationCacheEntry()
 {
+    if (!ThreadTokenManager::IsThisThreadImpersonating())
+        return;
+    // HKEY_CURRENT_USER would be the process's user: without the client's hive there is no cache.
     HKEY user = nullptr;
-    if (ThreadTokenManager::IsThisThreadImpersonating() && ::RegOpenCurrentUser(KEY_ALL_ACCESS, &user) == ERROR_SUCCESS)
-        m_hRoot = user;
+    m_hRoot = ::RegOpenCurrentUser(KEY_ALL_ACCESS, &user) == ERROR_SUCCESS ? user : nullptr;
 }
 
 ColorAuthorizationCacheEntry::~ColorAuthorizationCacheEntry()
 {
-    if (m_hRoot != HKEY_CURRENT_USER)
+    if (m_hRoot && m_hRoot != HKEY_CURRENT_USER)
         ::RegCloseKey(m_hRoot);
 }
 
@@ -55,7 +57,7 @@ bool ColorAuthorizationCacheEntry::ReadAndVerify(const wchar_t* valueName, const
 {
     Clear();
     win32::UniqueKey key;
-    if (!valueName || ::RegOpenKeyExW(m_hRoot, kszCacheKey, 0, KEY_READ, key.Put()) != ERROR_SUCCESS)
+    if (!m_hRoot || !valueName || ::RegOpenKeyExW(m_hRoot, kszCacheKey, 0, KEY_READ, key.Put()) != ERROR_SUCCESS)
         return false;
     DWORD type = REG_NONE;
     DWORD size = 0;
@@ -132,7 +134,8 @@ bool ColorAuthorizationCacheEntry::WriteColorAuthorizationValue(const wchar_t* v
 {
     win32::UniqueKey key;
     wchar_t noClass[] = L"";
-    if (::RegCreateKeyExW(m_hRoot, kszCacheKey, 0, noClass, 0, KEY_WRITE, nullptr, key.Put(), nullptr) != ERROR_SUCCESS)
+    if (!m_hRoot ||
+        ::RegCreateKeyExW(m_hRoot, kszCacheKey, 0, noClass, 0, KEY_WRITE, nullptr, key.Put(), nullptr) != ERROR_SUCCESS)
         return false;
     const DWORD size = (text.GetLength() + 1) * sizeof(wchar_t);
     return ::RegSetValueExW(key.Get(), valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.GetLpcwstr()), size) ==

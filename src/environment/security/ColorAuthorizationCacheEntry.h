@@ -7,8 +7,8 @@
 
 // One cached answer on colour printing: the REG_SZ value of a group list below
 // "Software\Vorla\Vpd\AdsColorAuthorization" of the current user (the impersonated one's, when the thread
-// impersonates), "Ses:%u; TS:%u; Group:%s; HR:%u; Sec:%u". The checksum binds it to the value and user names; it is
-// no secret. Registry failures make an entry count as missing. Nothing throws.
+// impersonates; none when that hive cannot be opened), "Ses:%u; TS:%u; Group:%s; HR:%u; Sec:%u". The checksum binds it
+// to the value and user names; it is no secret. Registry failures make an entry count as missing. Nothing throws.
 class Q4UTIL_API ColorAuthorizationCacheEntry
 {
 public:
