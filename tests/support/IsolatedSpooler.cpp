@@ -119,6 +119,13 @@ CVString IsolatedSpooler::DriverFolder() const
     return DriverDirectory() + L"\\3";
 }
 
+CVString IsolatedSpooler::SystemFolder() const
+{
+    wchar_t path[MAX_PATH]{};
+    GetPrivateSystemDirectory(path, MAX_PATH);
+    return path;
+}
+
 void IsolatedSpooler::JoinParent()
 {
     if (IsIsolated())

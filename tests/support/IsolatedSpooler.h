@@ -22,6 +22,8 @@ public:
 
     // Where version 3 drivers lie: the driver directory and "\3". It exists.
     CVString DriverFolder() const;
+    // What the spooler takes for the system folder, where it looks for the modules of port monitors. It exists.
+    CVString SystemFolder() const;
 
     // In a child process, takes up the parent's spooler if it has one.
     static void JoinParent();

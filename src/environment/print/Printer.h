@@ -10,6 +10,8 @@
 #include <windows.h>
 #include <winspool.h>
 
+class AttributeBytesIndexedList;
+
 // One printer of the spooler: a handle, the information last read, and the printer-data value last read or written.
 //
 // Most operations come in up to three forms: on a given handle, on a printer's name (through a handle that is closed
@@ -121,6 +123,84 @@ public:
     bool GetPrinterPort(CVString& port);
     bool UpdatePortCacheAsPortChanged(HANDLE printer);
     bool UpdatePortCacheAsPortChanged();
+
+    // ---- The address of the device behind the port
+    //
+    // Nothing here throws; a failure leaves the address empty.
+
+    // The IP address or host name of the device, from wherever the printer's port keeps it: the registry of the
+    // mobile port, the printer data of an iPrint port, the URL of an Internet port, the configuration interface of
+    // the port's monitor (for another machine's printer, a WSD or a PCOUNT_ port, WSD devices through Function
+    // Discovery), and the port monitors' registry of the printer's machine. Brackets around an IPv6 literal are
+    // removed. The monitor text receives the name, or else the description, of the port's monitor. The module, when
+    // given, is the spooler's driver module, whose path tells a clustered spooler's monitors key.
+    bool GetPrinterIPOrHostFromPort(HANDLE printer, HINSTANCE module, CVString& address, CVString& portMonitor);
+    bool GetPrinterIPOrHostFromPort(HANDLE printer, CVString& address, CVString& portMonitor);
+    // The address that the driver is to use, as the device settings say (the printer's own when none are given):
+    // none, which gives false and leaves the address alone; the configured one; or the one behind the port, and
+    // failing that the configured one for a remote connection or an Internet port.
+    bool GetCurrentPrinterIPOrHost(HANDLE printer, CVString& address, AttributeBytesIndexedList* deviceSettings);
+    bool GetCurrentPrinterIPOrHost(CVString& address, AttributeBytesIndexedList* deviceSettings);
+
+    // ---- Print processor
+
+    // Whether the printer uses the print processor of that name, ignoring case.
+    bool IsPrintProcessorInstalled(const wchar_t* name, HANDLE printer);
+    // Whether this machine has a print processor of that name, ignoring case.
+    static bool IsPrintProcessorInstalled(const wchar_t* name);
+    // Whether the printer uses the family's own, the Windows or the Windows XPS print processor, ignoring case.
+    bool IsUsingVorlaCorvaltPrintProcessor(HANDLE printer);
+    bool IsUsingWinPrintPrintProcessor(HANDLE printer);
+    bool IsUsingMs_XpsPrintProcessor(HANDLE printer);
+    bool GetPrintProcessorName(HANDLE printer, CVString& name);
+    bool GetPrintProcessorName(const wchar_t* printerName, CVString& name);
+    bool GetPrintProcessorName(CVString& name);
+    // Only for a printer of this machine. When the handle may not change the printer, a handle with all access is
+    // tried as well.
+    bool SetPrintProcessorName(HANDLE printer, const wchar_t* name);
+    bool SetPrintProcessorName(const wchar_t* printerName, const wchar_t* name);
+    bool SetPrintProcessorName(const wchar_t* name);
+
+    // ---- Installation and sharing
+
+    // What an installation leaves the object with.
+    enum PrinterStatusFlagEnum
+    {
+        PSFE_NO_PRINTER = 0,
+        // Plug and Play installed the driver, but no new queue appeared.
+        PSFE_INSTALLED_WITHOUT_QUEUE = 1,
+        // The object holds a handle to the new queue, which it owns.
+        PSFE_PRINTER_HANDLE_HELD = 2,
+    };
+
+    // Adds a queue of this machine with "WinPrint" and "RAW", replacing the handle that the object owns. The name is
+    // made free first: "<name>-2", "<name>-3" and so on while a printer has it as its name or share name (compared
+    // with case), and the caller's text receives the name used. With share, the share name is that name.
+    PrinterStatusFlagEnum AddLocalPrinter(CVString& name, CVString driver, CVString port, bool makeDefault, bool share);
+    // Adds a queue for a USB device. When a local printer whose driver name holds the fragment uses a USB port, the
+    // driver is installed from the INF file and a queue added on that port (preferring a printer of exactly that
+    // driver). Otherwise Plug and Play installs the driver for "USBPRINT\<hardware id>" and creates the queue itself,
+    // which the object then holds, shared under its own name when asked; 1 tells that no new queue appeared.
+    // A new queue that cannot be opened throws ExceptionPrinterFailure.
+    PrinterStatusFlagEnum AddUSBPrinter(CVString name, CVString driverFragment, CVString infPath, CVString driver,
+                                        CVString hardwareId, bool makeDefault, bool share);
+    // Prints the system's test page on the held printer. A name holding a double quote gives false.
+    bool PrintTestPage();
+
+    // Shares the held printer under its name or, while a shared printer has that share name (or, after the first
+    // try, that printer name), "<name>-2", "<name>-3" and so on. The object then holds a handle of its own to the
+    // printer, which throws ExceptionPrinterFailure when it cannot be opened. The caller's text receives the
+    // printer's name.
+    bool SharePrinter(CVString& name);
+    // The same for the printer of that name; false for a blank one.
+    bool SharePrinter(CVString printerName, CVString& name);
+    // Makes the handle's printer, or the held one, unshared. The object then holds a handle of its own to it, which
+    // throws ExceptionPrinterFailure when it cannot be opened.
+    bool UnSharePrinter(HANDLE printer);
+    bool UnSharePrinter();
+    // Whether a shared printer of this machine has the name of the handle's printer as its share or printer name.
+    bool IsPrinterShared(HANDLE printer);
+    bool IsPrinterShared();
 
     // ---- Enumeration. The records point into their own buffer, so a copy of it is of no use.
 
@@ -267,6 +347,17 @@ private:
 
     void* FetchInfo(HANDLE printer, DWORD level, DWORD size);
     void* ConvertInfoFromLevel2(HANDLE printer, DWORD level);
+    // The address from the configuration interface of the port's monitor; the record is read when none is given.
+    bool GetIPOrHostNameFromTcpMon(HANDLE printer, CVString& address, PRINTER_INFO_2W* info);
+    bool GetIPOrHostNameFromTcpMon(const wchar_t* printerName, CVString& address);
+    bool GetIPOrHostNameFromTcpMon(CVString& address);
+    // The port monitors' key of the machine, or of a clustered spooler, which the module's path tells.
+    bool GetMonitorsSubKeyPath(HKEY machine, HINSTANCE module, CVString& path);
+    // The printer data of an iPrint port.
+    CVString ReadIPrintAddress(HANDLE printer);
+
+    // Shares the held printer under that name, or unshares it without one, keeping its security.
+    bool WriteSharing(const CVString* shareName);
     // The caller holds the port cache's lock.
     CVString ReadAndCachePort(HANDLE printer, const CVString& name);
 

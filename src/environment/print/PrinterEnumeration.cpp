@@ -1,9 +1,9 @@
 #include "environment/print/internal/Enumerate.h"
+#include "environment/print/internal/LocalPrinters.h"
 #include "environment/print/internal/PrinterInfo.h"
 #include "environment/print/Printer.h"
 
 #include <algorithm>
-#include <span>
 
 bool Printer::EnumeratePrinters(DWORD flags, DWORD level, ByteBuffer& out, DWORD* count)
 {
@@ -32,10 +32,6 @@ bool Printer::IsPrintDriverInstalledMultipleTimes(const CVString& driverName)
     if (driverName.IsEmpty())
         return false;
     ByteBuffer records;
-    const size_t count = EnumLocalPrinters(records);
-    const std::span printers(reinterpret_cast<const PRINTER_INFO_2W*>(records.data()), count);
-    const auto usesDriver = [&](const PRINTER_INFO_2W& info) {
-        return info.pDriverName && driverName == info.pDriverName;
-    };
-    return std::ranges::count_if(printers, usesDriver) > 1;
+    const auto usesDriver = [&](const PRINTER_INFO_2W& info) { return IsNamed(info.pDriverName, driverName); };
+    return std::ranges::count_if(LocalPrinterRecords(records), usesDriver) > 1;
 }
