@@ -16,7 +16,8 @@ namespace
 constexpr const wchar_t* kszBuiltInUsers = L"S-1-5-32-545";
 constexpr const wchar_t* kszNetworkService = L"S-1-5-20";
 
-// Everything but running files and changing who may.
+// Everything but running files and changing who may. The system's masks share bits, which is harmless here.
+// NOLINTNEXTLINE(misc-redundant-expression)
 constexpr DWORD kdwFolderRights = FILE_GENERIC_READ | FILE_GENERIC_WRITE | FILE_DELETE_CHILD | DELETE;
 constexpr DWORD kdwKeyRights = GENERIC_READ | GENERIC_WRITE | KEY_READ | KEY_WRITE | DELETE;
 

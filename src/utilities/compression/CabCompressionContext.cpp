@@ -45,10 +45,11 @@ CabCompressionContext::CabCompressionContext(CabAbstractFile& source, CabAbstrac
 {
 }
 
+// The context goes with its error text, so nothing is left to report, and a destructor must not throw.
 CabCompressionContext::~CabCompressionContext()
 {
     if (m_hFci)
-        CloseCabinetContext(false);
+        ::FCIDestroy(m_hFci);
 }
 
 CVString CabCompressionContext::GetErrorTypeString(int code) const

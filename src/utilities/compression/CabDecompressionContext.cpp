@@ -75,10 +75,11 @@ CabDecompressionContext::CabDecompressionContext(CabAbstractFile& cabinet, CabAb
 {
 }
 
+// The context goes with its error text, so nothing is left to report, and a destructor must not throw.
 CabDecompressionContext::~CabDecompressionContext()
 {
     if (m_hFdi)
-        CloseCabinetContext(false);
+        ::FDIDestroy(m_hFdi);
 }
 
 CVString CabDecompressionContext::GetErrorTypeString(int code) const

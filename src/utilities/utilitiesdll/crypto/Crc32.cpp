@@ -11,6 +11,7 @@ namespace
 constexpr uint32_t kdwReflectedPolynomial = 0xEDB88320;
 constexpr uint32_t kdwStandardRegister = 0xFFFFFFFF;
 constexpr size_t kuBlockBytes = 16;
+constexpr size_t kuRegisterBytes = sizeof(uint32_t);
 
 // Entry [n][b] is the register after the byte b and n zero bytes. Table 0 is the usual one; with the others the
 // lookups for a whole block do not wait for each other.
@@ -34,7 +35,7 @@ template <size_t Index>
 uint32_t ShareOfByte(uint32_t crc, const unsigned char* block)
 {
     uint8_t byte = block[Index];
-    if constexpr (Index < sizeof(crc))
+    if constexpr (Index < kuRegisterBytes)
         byte ^= static_cast<uint8_t>(crc >> (Index * CHAR_BIT));
     return kaTables[kuBlockBytes - 1 - Index][byte];
 }

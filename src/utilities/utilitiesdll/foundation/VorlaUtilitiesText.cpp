@@ -41,7 +41,8 @@ ByteBuffer ConvertToBytes(Convert convert)
 template <class Unit>
 bool IsReadable(const Unit* text)
 {
-    volatile size_t length = 0;
+    // Kept, so that the compiler cannot skip the reading of the text.
+    [[maybe_unused]] volatile size_t length = 0;
     return text && win32::SurvivesFault([&] { length = std::char_traits<Unit>::length(text); });
 }
 

@@ -129,7 +129,7 @@ DWORD DataCache::GenerateNewCRC(HANDLE /*unused*/, DWORD seed)
     if (m_csKeyPath.IsEmpty())
         m_csKeyPath = m_csPrinterKeyName;
     // The terminator is hashed too, as stored values expect.
-    const auto units = static_cast<unsigned long>(m_csKeyPath.GetLength() + 1);
+    const auto units = static_cast<unsigned long>(m_csKeyPath.GetLength()) + 1;
     m_dwKeyCrc =
         Crc32::GetCrc(reinterpret_cast<const unsigned char*>(m_csKeyPath.GetLpcwstr()), units * sizeof(wchar_t), seed);
     return m_dwKeyCrc;
