@@ -23,7 +23,7 @@ std::vector<CVString> ModelWords(const CVString& name)
 
 } // namespace
 
-MappingData::MappingData(CVString header, CVString data) : m_csData(std::move(data))
+MappingData::MappingData(CVString header, CVString data) : m_csData(data)
 {
     std::vector<CVString> pieces = header.Tokenize(kchHeaderSeparator);
     m_csModel = pieces.front();

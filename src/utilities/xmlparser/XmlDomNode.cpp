@@ -154,7 +154,10 @@ unsigned int XmlDomNode::GetNumberOfElementNodesRecursive(const wchar_t* name)
 void XmlDomNode::insertNodeBetweenThisAndItsChildren(XmlDomNode& newParent)
 {
     // The children are removed one by one, so a parent that cannot take them would lose them.
-    if (!newParent.isValid() || typeid(newParent) != typeid(*createEmptyNode()))
+    if (!newParent.isValid())
+        return;
+    const std::unique_ptr<XmlDomNode> sameKind = createEmptyNode();
+    if (typeid(newParent) != typeid(*sameKind))
         return;
     try
     {

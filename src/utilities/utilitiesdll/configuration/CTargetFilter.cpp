@@ -5,7 +5,7 @@
 CTargetFilter::CTargetFilter() : CTargetFilter(kulNoPackedValue, GUID(), CVString(), true) {}
 
 CTargetFilter::CTargetFilter(unsigned long packedValue, GUID clsid, CVString name, bool transient)
-    : m_ulPackedValue(packedValue), m_oClsid(clsid), m_csName(std::move(name)), m_bTransient(transient)
+    : m_ulPackedValue(packedValue), m_oClsid(clsid), m_csName(name), m_bTransient(transient)
 {
 }
 
