@@ -156,8 +156,9 @@ void XmlDomNode::insertNodeBetweenThisAndItsChildren(XmlDomNode& newParent)
     // The children are removed one by one, so a parent that cannot take them would lose them.
     if (!newParent.isValid())
         return;
-    const std::unique_ptr<XmlDomNode> sameKind = createEmptyNode();
-    if (typeid(newParent) != typeid(*sameKind))
+    const std::unique_ptr<XmlDomNode> empty = createEmptyNode();
+    const XmlDomNode& sameKind = *empty;
+    if (typeid(newParent) != typeid(sameKind))
         return;
     try
     {
