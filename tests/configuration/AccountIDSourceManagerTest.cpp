@@ -141,12 +141,7 @@ TEST_F(AccountIDs, NeverServesAnOldListForAFileItCouldNotRead)
     EXPECT_EQ(m_oManager.GetAccountIDs(Source()), Ids{L"22"});
     WriteSource(L"1\t55\t1\t1\n2\t22\t1\t2\n");
     m_oRig.Expire(kszSection, kszLastCheck);
-    {
-        const HANDLE locked = ::CreateFileW(Source(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(locked, INVALID_HANDLE_VALUE);
-        EXPECT_THROW(m_oManager.GetAccountIDs(Source()), VorlaException);
-        ::CloseHandle(locked);
-    }
+    WhileLocked(Source(), [&] { EXPECT_THROW(m_oManager.GetAccountIDs(Source()), VorlaException); });
     EXPECT_EQ(m_oManager.GetAccountIDs(Source()), (Ids{L"55", L"22"}));
 }
 
@@ -156,10 +151,7 @@ TEST_F(AccountIDs, ADamagedCacheNeverReadsPastItsEnd)
     ASSERT_EQ(m_oManager.GetAccountIDs(Source()).size(), 2u);
     LowRightsStorage storage = m_oRig.Storage();
     Sweep(Hex(kszCache), [&](const ByteBuffer& cache) {
-        storage.DeleteLowRightsData(kszCopy, nullptr, L".vcache");
-        ByteBuffer bytes = cache;
-        if (!bytes.empty())
-            storage.SetEncryptedLowRightsDataValuesToFile(kszCopy, bytes, nullptr, L".vcache");
+        m_oRig.ReplaceCopy(kszCopy, cache);
         // Remembered path, stamp and look stay as the first reading left them.
         storage.SetStringValue(kszSection, L"AccountIDSourceFile", Source());
         AccountIDSourceManager manager(m_oRig.PrinterName());

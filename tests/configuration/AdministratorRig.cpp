@@ -53,6 +53,15 @@ ByteBuffer AdministratorRig::Copy(const wchar_t* name) const
     return Storage().GetEncryptedLowRightsDataValuesFromFile(name, ByteBuffer(), 0, nullptr, L".vcache");
 }
 
+void AdministratorRig::ReplaceCopy(const wchar_t* name, const ByteBuffer& bytes) const
+{
+    LowRightsStorage storage = Storage();
+    storage.DeleteLowRightsData(name, nullptr, L".vcache");
+    ByteBuffer copy = bytes;
+    if (!copy.empty())
+        EXPECT_TRUE(storage.SetEncryptedLowRightsDataValuesToFile(name, copy, nullptr, L".vcache"));
+}
+
 OpenedFiles::OpenedFiles()
     : m_oSwap(
           SWAP_IMPORT(CreateFileW, [this](const wchar_t* path, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security,

@@ -32,6 +32,8 @@ public:
     void Expire(const wchar_t* section, const wchar_t* lastCheckValue) const;
     // The plain content of an encrypted copy; empty when there is none.
     ByteBuffer Copy(const wchar_t* name) const;
+    // No copy for no bytes.
+    void ReplaceCopy(const wchar_t* name, const ByteBuffer& bytes) const;
 
 private:
     IsolatedRegistry m_oRegistry;
@@ -52,6 +54,16 @@ private:
     std::vector<CVString> m_vPaths;
     ImportSwap m_oSwap;
 };
+
+// Runs the action while another handle holds the file open without sharing it, as an editor may.
+template <class Action>
+void WhileLocked(const CVString& path, Action&& action)
+{
+    const HANDLE locked = ::CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    action();
+    ::CloseHandle(locked);
+}
 
 // A UTF-16LE text's bytes, without a terminator.
 ByteBuffer Utf16(const CVString& text);

@@ -178,12 +178,7 @@ TEST_F(CustomMediaTypes, NeverServesAnOldListForAFileItCouldNotRead)
     EXPECT_TRUE(Read().HasCustomMediaTypes());
     WriteSource(L"1\tGlossy\tx\tx\t2\t1\n2\tSatin\tx\tx\t1\t0\n");
     m_oRig.Expire(kszSection, kszLastCheck);
-    {
-        const HANDLE locked = ::CreateFileW(Source(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(locked, INVALID_HANDLE_VALUE);
-        EXPECT_THROW(Read(), VorlaException);
-        ::CloseHandle(locked);
-    }
+    WhileLocked(Source(), [&] { EXPECT_THROW(Read(), VorlaException); });
     EXPECT_EQ(Read().GetNumberOfCustomTypes(), 2);
 
     // A lost cache of an unchanged file: the file is read again at the next look.
@@ -198,12 +193,8 @@ TEST_F(CustomMediaTypes, ADamagedCacheNeverReadsPastItsEnd)
 {
     WriteSource(L"1\tGlossy\tx\tx\t2\t1\n2\tSatin\tx\tx\t1\t0\n");
     ASSERT_TRUE(Read().HasCustomMediaTypes());
-    LowRightsStorage storage = m_oRig.Storage();
     Sweep(Hex(kszSatinGlossyCache), [&](const ByteBuffer& cache) {
-        storage.DeleteLowRightsData(kszCopy, nullptr, L".vcache");
-        ByteBuffer bytes = cache;
-        if (!bytes.empty())
-            storage.SetEncryptedLowRightsDataValuesToFile(kszCopy, bytes, nullptr, L".vcache");
+        m_oRig.ReplaceCopy(kszCopy, cache);
         CustomMediaTypesSourceManager manager = Read();
         EXPECT_FALSE(manager.HasCustomMediaTypesChanged());
         EXPECT_LE(manager.GetNumberOfCustomTypes(), 3);

@@ -107,12 +107,7 @@ TEST_F(DefaultsConfiguration, NeverLeavesAnOldPolicyInForce)
     // A file that an editor holds open cannot be read; the next look reads it once it is free.
     AdministratorRig::WriteFile(CommonFile(), m_oEdited);
     Expire();
-    {
-        const HANDLE locked = ::CreateFileW(CommonFile(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(locked, INVALID_HANDLE_VALUE);
-        EXPECT_THROW(Look(bytes), VorlaException);
-        ::CloseHandle(locked);
-    }
+    WhileLocked(CommonFile(), [&] { EXPECT_THROW(Look(bytes), VorlaException); });
     EXPECT_EQ(Look(bytes), DefaultsConfigurationManager::CommonDefaultsFromFile);
     EXPECT_EQ(bytes, m_oEdited);
 
