@@ -1,5 +1,7 @@
 #include "support/ChildProcess.h"
 #include "support/Files.h"
+#include "support/ImportSwap.h"
+#include "utilities/debuggingandexceptions/Exceptions.h"
 #include "utilities/utilitiesdll/storage/SimpleFile.h"
 #include "utilities/xmlparser/VpifParseException.h"
 #include "utilities/xmlparser/XmlOutputCallback.h"
@@ -136,6 +138,47 @@ TEST(MicrosoftXmlParser, LeavesAThreadInTheMultithreadedApartmentAsItWas)
         ::CoUninitialize();
         ::CoUninitialize();
     }).join();
+}
+
+TEST(MicrosoftXmlParser, ReportsWhyCOMCannotServeIt)
+{
+    std::thread([] {
+        {
+            const auto refused = SWAP_IMPORT(CoInitializeEx, [](void*, DWORD) { return E_OUTOFMEMORY; });
+            EXPECT_TRUE(Thrown<ExceptionOutOfMemory>([] { MicrosoftXmlParser(L"xxx", false); }));
+        }
+        {
+            const auto refused = SWAP_IMPORT(CoInitializeEx, [](void*, DWORD) { return E_UNEXPECTED; });
+            const auto thrown = Thrown<VpifParseException>([] { MicrosoftXmlParser(L"xxx", false); });
+            ASSERT_TRUE(thrown);
+            EXPECT_EQ(thrown->GetCode(), VpifParseException::COM_INITIALIZATION_FAILURE);
+        }
+        // Nothing was left initialised: the thread may still choose its apartment.
+        EXPECT_EQ(::CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+        ::CoUninitialize();
+    }).join();
+
+    {
+        const auto missing = SWAP_IMPORT(CoCreateInstance, [](const CLSID&, IUnknown*, DWORD, const IID&, void** out) {
+            *out = nullptr;
+            return REGDB_E_CLASSNOTREG;
+        });
+        const auto thrown = Thrown<_com_error>([] { MicrosoftXmlParser(L"xxx", false); });
+        ASSERT_TRUE(thrown);
+        EXPECT_EQ(thrown->Error(), REGDB_E_CLASSNOTREG);
+    }
+
+    // A service without the document's interface gives a parser without a document.
+    const auto lacking = SWAP_IMPORT(CoCreateInstance, [](const CLSID&, IUnknown*, DWORD, const IID&, void** out) {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    });
+    MicrosoftXmlParser parser(L"xxx", false);
+    EXPECT_EQ(ParseBytes(parser, "<r/>"), VpifParseException::XMLEXCEPTION_RAISED_DURING_PARSE);
+    const auto document = parser.getDocument();
+    const auto thrown = Thrown<_com_error>([&] { document->getDocumentElement(); });
+    ASSERT_TRUE(thrown);
+    EXPECT_EQ(thrown->Error(), E_POINTER);
 }
 
 TEST(MicrosoftXmlParser, SavesTheDocumentWithoutAFinalLineBreak)

@@ -10,6 +10,7 @@
 #include "utilities/xmlparser/VpifParseException.h"
 
 #include <cstring>
+#include <ole2.h>
 
 namespace
 {
@@ -17,12 +18,16 @@ namespace
 constexpr wchar_t kszParse[] = L"MicrosoftXmlParser::parse";
 constexpr wchar_t kszSave[] = L"MicrosoftXmlParser::SaveXmlToFile";
 
-// Null when the service lacks the interface.
+// Null when a step answers that the service lacks an interface.
 win32::ComPtr<IXMLDOMDocument2> CreateDocument()
 {
-    const win32::ComPtr<IUnknown> object = xml::CreateRunning(xml::kclsidDomDocument30);
+    win32::ComPtr<IUnknown> object;
     win32::ComPtr<IXMLDOMDocument2> document;
-    const HRESULT result = object->QueryInterface(xml::kiidXmlDomDocument2, document.PutVoid());
+    HRESULT result = ::CoCreateInstance(xml::kclsidDomDocument30, nullptr, CLSCTX_ALL, IID_IUnknown, object.PutVoid());
+    if (SUCCEEDED(result))
+        result = ::OleRun(object.Get());
+    if (SUCCEEDED(result))
+        result = object->QueryInterface(xml::kiidXmlDomDocument2, document.PutVoid());
     if (result != E_NOINTERFACE)
         xml::Check(result);
     return document;
@@ -115,7 +120,7 @@ bool MicrosoftXmlParser::LoadDocument(IStream* stream)
     const HRESULT result = m_oDocument.LoadFromStream(stream, &success);
     if (success != VARIANT_TRUE || FAILED(result))
     {
-        // The service reports a rejected document by its parse error; Windows answers S_FALSE, Wine E_FAIL.
+        // A rejected document is told by its parse error, since versions of the service answer S_FALSE or E_FAIL.
         if (result == S_FALSE || m_oDocument.ParseErrorCode() != 0)
             return false;
         xml::Check(result);
