@@ -7,6 +7,7 @@
 #include "support/IsolatedCommonData.h"
 #include "support/IsolatedRegistry.h"
 #include "support/Registry.h"
+#include "support/Sweep.h"
 #include "support/Test.h"
 #include "support/TestPrinter.h"
 #include "utilities/debuggingandexceptions/Exceptions.h"
@@ -133,6 +134,12 @@ TEST(DataCache, CompressesOnlyLargeValuesThatShrink)
         cache.GetCachedBytesValue(name, out, nullptr, false);
         EXPECT_EQ(out, bytes) << name;
     }
+
+    Sweep(Stored(HKEY_CURRENT_USER, L"zeros"), [&](const ByteBuffer& stored) {
+        WriteRegistry(HKEY_CURRENT_USER, kcsValuesKey, L"swept", RegBinary(stored));
+        ByteBuffer out;
+        cache.GetCachedBytesValue(L"swept", out, nullptr, false);
+    });
 }
 
 TEST(DataCache, RefusesWhatItMustNotStore)

@@ -165,6 +165,21 @@ void ChildProcess::Kill()
     Wait();
 }
 
+DWORD RunProgram(CVString commandLine)
+{
+    STARTUPINFOW startup{.cb = sizeof(startup)};
+    PROCESS_INFORMATION started{};
+    if (!::CreateProcessW(nullptr, commandLine.GetBuffer(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                          &started))
+        return EXIT_FAILURE;
+    const win32::UniqueHandle process(started.hProcess);
+    const win32::UniqueHandle thread(started.hThread);
+    DWORD code = EXIT_FAILURE;
+    ::WaitForSingleObject(process.Get(), INFINITE);
+    ::GetExitCodeProcess(process.Get(), &code);
+    return code;
+}
+
 void RunInChild(const ChildRoutine& routine, const ChildOptions& options)
 {
     EXPECT_EQ(ChildProcess(routine, options).Wait(), 0u) << "the child routine " << routine.Name() << " failed";

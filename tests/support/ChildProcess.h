@@ -63,6 +63,9 @@ private:
     win32::UniqueHandle m_hProcess;
 };
 
+// Runs a program, such as a fixture, to its end and returns its exit code; EXIT_FAILURE when it does not start.
+DWORD RunProgram(CVString commandLine);
+
 // Runs a routine to its end; the test fails when the routine does.
 void RunInChild(const ChildRoutine& routine, const ChildOptions& options = {});
 

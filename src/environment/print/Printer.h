@@ -241,6 +241,15 @@ public:
     void* GetCrc32PrinterDataPtr();
     DWORD GetCrc32PrinterDataSize() const;
 
+    // ---- Flags that tell the modules which keep merged device modes and print-ticket provider data to rebuild them
+
+    // Marks the merged device modes in memory as stale, in the held printer's low-rights storage. False when the
+    // flag could not be stored.
+    bool Invalidate1stLevelDevmodeCache();
+    // Marks both levels of merged device modes stale and, only when that was stored, the print-ticket provider
+    // caches too.
+    bool InvalidateAllDevmodeAndPrintTicketProviderCaches();
+
 protected:
     // Reads a value into the buffer, starting with its present size; gives up on a value that is still growing after
     // six calls. The buffer ends with the size last reported. Returns the last call's code.

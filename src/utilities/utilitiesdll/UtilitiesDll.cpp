@@ -4,6 +4,8 @@
 // A static in any other file must not need them while it is built or destroyed, unless it is built on first use:
 // it is then built after all of these and so destroyed before them.
 
+#include "utilities/debuggingandexceptions/internal/DiagnosticTimer.h"
+#include "utilities/debuggingandexceptions/TestAutomationSupport.h"
 #include "utilities/utilitiesdll/foundation/internal/MemoryPoolManager.h"
 #include "utilities/utilitiesdll/foundation/UtilitiesDllPerThreadStorage.h"
 #include "utilities/utilitiesdll/text/TextResourceLoader.h"
@@ -32,6 +34,9 @@ void PinRuntime()
 
 } // namespace
 
+// The pool manager's shutdown records the closing of a test run under this lock, so it outlives the manager.
+StaticLibCriticalResource TestAutomationSupport::m_soTestAutomationCriticalResource;
+
 StaticLibCriticalResource MemoryPoolManager::s_oResource;
 MemoryPoolManager MemoryPoolManager::s_oInstance;
 
@@ -39,6 +44,9 @@ StaticLibCriticalResource UtilitiesDllPerThreadStorage::m_soAllocatedObjectsVect
 std::vector<UtilitiesDllPerThreadStorage*> UtilitiesDllPerThreadStorage::m_vpoAllocatedObjects;
 FixedBlockSizeMemoryPool UtilitiesDllPerThreadStorage::m_soSharedPtrMemoryPoolForNewThreads = MakeSharedPtrMemoryPool();
 static PerThreadStorageLifetime s_oPerThreadStorageLifetime;
+
+StaticLibCriticalResource DiagnosticTimer::s_oResource;
+static DiagnosticTimer s_oDiagnosticTimer;
 
 CriticalResource TextResourceLoader::m_soResourceLoaderResource(L"TextResourceLoaderResource");
 std::map<unsigned long, SharedPtr<ResourceLoader>> TextResourceLoader::m_oLoadedDlls;

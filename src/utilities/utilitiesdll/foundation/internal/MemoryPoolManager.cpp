@@ -1,5 +1,7 @@
 #include "utilities/utilitiesdll/foundation/internal/MemoryPoolManager.h"
 
+#include "utilities/debuggingandexceptions/TestAutomationSupport.h"
+
 #include <cstdint>
 #include <new>
 
@@ -74,4 +76,5 @@ void MemoryPoolManager::Shutdown()
     m_vpChunks.clear();
     m_oRecycled.clear();
     s_eState = State::ShutDown;
+    TestAutomationSupport::RecordTickCountAtUnload();
 }

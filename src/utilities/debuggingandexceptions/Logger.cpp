@@ -1,0 +1,176 @@
+#include "utilities/debuggingandexceptions/Logger.h"
+
+#include "utilities/debuggingandexceptions/internal/DriverSwitch.h"
+#include "utilities/utilitiesdll/foundation/VMutex.h"
+
+namespace
+{
+
+constexpr const wchar_t kszSeparator[] = L"---------------------------------------------------------------\r\n";
+constexpr const wchar_t kszLineEnd[] = L"\r\n";
+constexpr const wchar_t kszClosing[] = L"Closing file...";
+constexpr const wchar_t kszLoggingKey[] = L"Logging";
+constexpr WORD kwNoon = 12;
+constexpr DWORD kdwMutexSlice = 100;
+constexpr int knMutexSlices = 101;
+
+CVString EventLine(const CVString& text)
+{
+    SYSTEMTIME utc{};
+    SYSTEMTIME local{};
+    ::GetSystemTime(&utc);
+    if (!::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
+        local = utc;
+    const bool morning = local.wHour < kwNoon;
+    return CVString::FormatString(L"%s logged at %2d/%02d/%d  %02d:%02d:%02d %s\r\n", text.GetLpcwstr(), local.wMonth,
+                                  local.wDay, local.wYear, morning ? local.wHour : local.wHour - kwNoon, local.wMinute,
+                                  local.wSecond, morning ? L"AM" : L"PM");
+}
+
+// The log file's path, or empty when it would not be the file named: a cut path could name another one.
+CVString LogPath(const CVString& fileName)
+{
+    wchar_t folder[MAX_PATH + 1]{};
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH)
+        return {};
+    CVString path = CVString(folder) + fileName;
+    return path.GetLength() < MAX_PATH ? path : CVString();
+}
+
+} // namespace
+
+Logger::Logger() = default;
+
+Logger::Logger(CVString& fileName, CVString& header, bool overwrite)
+{
+    OpenFile(fileName, header, overwrite);
+}
+
+Logger::~Logger()
+{
+    CloseLogFile();
+}
+
+void Logger::OpenFile(CVString& fileName, CVString& header, bool overwrite)
+{
+    CloseLogFile();
+    try
+    {
+        m_csFileName = fileName;
+        if (m_csFileName.IsBlank())
+            return;
+        const CVString path = LogPath(m_csFileName);
+        if (path.IsEmpty())
+            return;
+        m_hFile = ::CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                overwrite ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (IsOpen())
+            LogNewEvent(header, false);
+    }
+    catch (...)
+    {
+        // A log that could not be begun stays closed or keeps what it queued.
+    }
+}
+
+void Logger::LogNewEvent(CVString& text, bool blankLineAfter)
+{
+    if (!IsOpen() || text.IsBlank())
+        return;
+    try
+    {
+        CVString lines[] = {kszSeparator, EventLine(text), kszSeparator, kszLineEnd};
+        for (CVString& line : lines)
+        {
+            if (&line != &lines[std::size(lines) - 1] || blankLineAfter)
+                LogMessage(line);
+        }
+    }
+    catch (...)
+    {
+        // The event is lost; the log goes on.
+    }
+}
+
+void Logger::LogMessage(CVString& text)
+{
+    if (text.IsBlank())
+        return;
+    try
+    {
+        if (text[text.GetLength() - 1] != L'\n')
+            text += kszLineEnd;
+        m_vcsPendingLines.push_back(text);
+    }
+    catch (...)
+    {
+        // The line is lost; the log goes on.
+    }
+}
+
+void Logger::NewLine()
+{
+    CVString line = kszLineEnd;
+    LogMessage(line);
+}
+
+void Logger::CloseLogFile()
+{
+    if (IsOpen())
+    {
+        CVString closing = kszClosing;
+        LogNewEvent(closing, true);
+        FlushLoggedEvents();
+        ::FlushFileBuffers(m_hFile);
+        ::CloseHandle(m_hFile);
+        m_hFile = INVALID_HANDLE_VALUE;
+    }
+    m_poMutex.reset();
+    m_csFileName.Empty();
+}
+
+VMutex* Logger::GetMutexPtr()
+{
+    if (!m_poMutex && !m_csFileName.IsBlank())
+        m_poMutex = std::make_unique<VMutex>(m_csFileName);
+    return m_poMutex.get();
+}
+
+bool Logger::FlushLoggedEvents()
+{
+    try
+    {
+        VMutex* mutex = GetMutexPtr();
+        if (!IsOpen() || !mutex)
+            return false;
+        // An abandoned mutex is owned all the same: the process that left it has no block to finish.
+        unsigned long waited = WAIT_TIMEOUT;
+        for (int slice = 0; slice < knMutexSlices && waited == WAIT_TIMEOUT; ++slice)
+            waited = mutex->Wait(kdwMutexSlice);
+        if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED)
+            return false;
+
+        ::FlushFileBuffers(m_hFile);
+        ::SetFilePointer(m_hFile, 0, nullptr, FILE_END);
+        for (const CVString& line : m_vcsPendingLines)
+        {
+            const std::vector<char> bytes = line.GetAsMultiByte(CP_ACP);
+            const DWORD size = static_cast<DWORD>(strnlen(bytes.data(), bytes.size()));
+            DWORD written = 0;
+            ::WriteFile(m_hFile, bytes.data(), size, &written, nullptr);
+        }
+        // Written lines are done with, so that a reopened log does not write them again.
+        m_vcsPendingLines.clear();
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool Logger::IsLoggingEnabledW(CVString& valueName)
+{
+    return !valueName.IsBlank() && ReadDriverSwitch(HKEY_CURRENT_USER, kszLoggingKey, valueName);
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <windows.h>
+
+// Runs the fixture host.exe of the updater in that mode (see its source) with a configuration key of its own, which
+// is removed afterwards, and returns its exit code.
+DWORD RunUpdaterHost(const wchar_t* mode, int rounds = 0);
