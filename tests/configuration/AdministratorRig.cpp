@@ -59,7 +59,9 @@ void AdministratorRig::ReplaceCopy(const wchar_t* name, const ByteBuffer& bytes)
     storage.DeleteLowRightsData(name, nullptr, L".vcache");
     ByteBuffer copy = bytes;
     if (!copy.empty())
+    {
         EXPECT_TRUE(storage.SetEncryptedLowRightsDataValuesToFile(name, copy, nullptr, L".vcache"));
+    }
 }
 
 OpenedFiles::OpenedFiles()

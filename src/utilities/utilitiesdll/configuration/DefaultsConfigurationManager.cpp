@@ -135,6 +135,15 @@ bool DefaultsConfigurationManager::GetConfigFileModifiedTime(FILETIME& time)
     return true;
 }
 
+bool DefaultsConfigurationManager::GetCopiedConfigFileModifiedTime(const CVString& printerName, FILETIME& time)
+{
+    LowRightsStorage* storage = GetCommonLowRightsStoragePtr(printerName);
+    if (!kCommonFile.HasRecordedTime(storage))
+        return false;
+    time = kCommonFile.Recorded(storage).m_ftTime;
+    return true;
+}
+
 bool DefaultsConfigurationManager::GetConfigFileSize(LARGE_INTEGER& size)
 {
     const CVString path = ConfigFilePath();

@@ -50,6 +50,9 @@ public:
 
     // False, with the output untouched, when there is no repository or no file.
     bool GetConfigFileModifiedTime(FILETIME& time);
+    // The last-write time of the file as last read, whose bytes the copy holds, for a printer of the storage;
+    // false, with the output untouched, when none is recorded.
+    bool GetCopiedConfigFileModifiedTime(const CVString& printerName, FILETIME& time);
     bool GetConfigFileSize(LARGE_INTEGER& size);
 
     // The bytes of the common configuration file. Without checkForNewFile the copy serves whenever there is one. A
