@@ -1,6 +1,7 @@
 #include "utilities/utilitiesdll/configuration/CommonConfigurationDataManager.h"
 
 #include "AdministratorRig.h"
+#include "PolicyRecords.h"
 #include "support/Registry.h"
 #include "utilities/utilitiesdll/foundation/VorlaUtilities.h"
 #include "utilities/utilitiesdll/storage/DataCache.h"
@@ -8,29 +9,7 @@
 namespace
 {
 
-struct Record
-{
-    CVString feature;
-    CVString setting;
-    CVString behavior;
-    bool common;
-
-    bool operator==(const Record&) const = default;
-    friend void PrintTo(const Record& record, std::ostream* out)
-    {
-        *out << record.feature << '=' << record.setting << '/' << record.behavior << (record.common ? " common" : "");
-    }
-};
-using Records = std::vector<Record>;
-
-Records Plain(const std::vector<ConfigDataStruct>& records)
-{
-    Records plain;
-    for (const ConfigDataStruct& record : records)
-        plain.push_back(
-            {record.m_csFeatureName, record.m_csSetting, record.m_csBehavior, record.m_bFromCommonConfiguration});
-    return plain;
-}
+using Records = PolicyRecords;
 
 ConfigDataStruct Struct(const wchar_t* feature, const wchar_t* setting, const wchar_t* behavior, bool common = false)
 {

@@ -1,6 +1,7 @@
 #include "utilities/utilitiesdll/configuration/XMLConfigFileManager.h"
 
 #include "AdministratorRig.h"
+#include "PolicyRecords.h"
 #include "support/MessageBoxes.h"
 #include "support/Registry.h"
 #include "utilities/utilitiesdll/configuration/XMLConfigFileParser.h"
@@ -17,29 +18,14 @@ constexpr wchar_t kszConfigurationKey[] = L"Software\\Vorla\\PrinterDriver\\V5.0
 constexpr wchar_t kszMobile[] = L"Vorla Peregrix Driver";
 constexpr ULONGLONG kullEdited = AdministratorRig::kullSomeTime + 10'000'000;
 
-struct Record
-{
-    CVString feature;
-    CVString setting;
-    CVString behavior;
-
-    bool operator==(const Record&) const = default;
-    friend void PrintTo(const Record& record, std::ostream* out)
-    {
-        *out << record.feature << '=' << record.setting << '/' << record.behavior;
-    }
-};
-using Records = std::vector<Record>;
+using Records = PolicyRecords;
 
 Records RecordsOf(const ByteBuffer& reduced)
 {
     std::vector<ConfigDataStruct> records;
     if (!reduced.empty())
         XMLConfigFileParser::ReadReducedDocument(reduced, records, true);
-    Records plain;
-    for (const ConfigDataStruct& record : records)
-        plain.push_back({record.m_csFeatureName, record.m_csSetting, record.m_csBehavior});
-    return plain;
+    return Plain(records);
 }
 
 // One Duplex feature: the given setting for ModelA, the mobile edition and queue Q9, Off for any other model.
