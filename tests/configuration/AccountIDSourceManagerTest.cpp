@@ -95,9 +95,9 @@ TEST_F(AccountIDs, TakesOnlyLinesThatMeetTheRules)
 TEST_F(AccountIDs, TheTextEndsAtItsFirstZeroUnit)
 {
     ByteBuffer bytes = Utf16(kszHeader);
-    bytes.append(Utf16(L"1\t22\t1\t1\n"));
+    bytes.append(Utf16(L"1\t22\t1\t1"));
     bytes.appendNullChar();
-    bytes.append(Utf16(L"2\t55\t1\t0\n"));
+    bytes.append(Utf16(L"\n2\t55\t1\t0\n"));
     AdministratorRig::WriteFile(Source(), bytes);
     EXPECT_EQ(m_oManager.GetAccountIDs(Source()), Ids{L"22"});
 }

@@ -124,8 +124,8 @@ TEST_F(CustomMediaTypes, TakesOnlyLinesThatMeetTheRules)
         {L"1\tShort\tx\tx\t1\n   \n\n3\tExtra\tx\tx\t-1\t1\tmore\n", {{3, L"Extra", true, -1}}},
         {L"1\tTwo\tx\tx\t1.5\t1\n2\tOne\tx\tx\t0.49\t1\n", {{2, L"One", true, 0}, {1, L"Two", true, 2}}},
         // The text ends at its first 0 unit.
-        {L"1\tCut\tx\tx\t1\t1\n\0"
-         L"2\tGone\tx\tx\t0\t1\n"sv,
+        {L"1\tCut\tx\tx\t1\t1\n2\tGo\0"
+         L"ne\tx\tx\t0\t1\n"sv,
          {{1, L"Cut", true, 1}}},
     };
     for (const auto& [lines, all] : cases)

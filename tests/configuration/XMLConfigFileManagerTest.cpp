@@ -7,6 +7,8 @@
 #include "utilities/utilitiesdll/configuration/XMLConfigFileParser.h"
 #include "utilities/utilitiesdll/storage/DataCache.h"
 
+#include <objbase.h>
+
 #include <string>
 
 namespace
@@ -151,6 +153,22 @@ TEST_F(ConfigurationPolicyCache, NeverHandsOutWhatTheBufferHeldOrAResultLeftByAF
     }
     EXPECT_EQ(Cache().GetCachedLongValue(L"TimeLow", 0, nullptr), 0);
     EXPECT_EQ(Policy(L"ModelB"), m_oOff);
+}
+
+TEST_F(ConfigurationPolicyCache, APolicyThatCannotBeWrittenOutIsNotKeptAsNoPolicy)
+{
+    AdministratorRig::WriteFile(CommonFile(), ::Policy("On"));
+    {
+        // Streams over the caller's bytes, which hold documents read, still work; those for output do not.
+        const auto refused = SWAP_IMPORT(CreateStreamOnHGlobal, [](HGLOBAL block, BOOL release, IStream** stream) {
+            if (block)
+                return ::CreateStreamOnHGlobal(block, release, stream);
+            *stream = nullptr;
+            return E_OUTOFMEMORY;
+        });
+        EXPECT_EQ(Policy(L"ModelA"), Records());
+    }
+    EXPECT_EQ(Policy(L"ModelA"), m_oOnForA);
 }
 
 TEST_F(ConfigurationPolicyCache, AParseFailureIsShownOnlyWhenAskedAndWhereSomeoneMaySeeIt)
