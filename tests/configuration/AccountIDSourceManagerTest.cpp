@@ -143,6 +143,12 @@ TEST_F(AccountIDs, NeverServesAnOldListForAFileItCouldNotRead)
     m_oRig.Expire(kszSection, kszLastCheck);
     WhileLocked(Source(), [&] { EXPECT_THROW(m_oManager.GetAccountIDs(Source()), VorlaException); });
     EXPECT_EQ(m_oManager.GetAccountIDs(Source()), (Ids{L"55", L"22"}));
+
+    // Another file of the same stamp, not read at first: its own list once it is.
+    const CVString other = m_oRig.Repository() / L"other.txt";
+    WriteSource(L"2\t22\t1\t1\n1\t55\t1\t2\n", other);
+    WhileLocked(other, [&] { EXPECT_THROW(m_oManager.GetAccountIDs(other), VorlaException); });
+    EXPECT_EQ(m_oManager.GetAccountIDs(other), (Ids{L"22", L"55"}));
 }
 
 TEST_F(AccountIDs, ADamagedCacheNeverReadsPastItsEnd)

@@ -127,19 +127,25 @@ TEST_F(DefaultsConfiguration, NeverLeavesAnOldPolicyInForce)
     EXPECT_EQ(Look(bytes), DefaultsConfigurationManager::NoCommonDefaults);
 }
 
-TEST_F(DefaultsConfiguration, ANewRepositoryIsLookedAtByTheFirstCallThatLooks)
+TEST_F(DefaultsConfiguration, ANewRepositoryIsReadByTheFirstCallThatLooks)
 {
     ReadFirst(m_oFirst);
-    const TempFolder other;
-    AdministratorRig::WriteFile(other / L"CommonConfiguration.xml", m_oEdited);
-    m_oRig.SetRepository(other.Path());
+    // Of the same size and time as the first file.
+    const ByteBuffer other = Bytes("<ConfigurationPolicY/>");
+    const TempFolder repository;
+    const CVString otherFile = repository / L"CommonConfiguration.xml";
+    AdministratorRig::WriteFile(otherFile, other);
+    m_oRig.SetRepository(repository.Path());
 
     ByteBuffer bytes;
     EXPECT_EQ(Look(bytes, false), DefaultsConfigurationManager::CommonDefaultsFromCache);
     EXPECT_EQ(bytes, m_oFirst);
+    // A read that fails leaves the change for the next look.
+    WhileLocked(otherFile, [&] { EXPECT_THROW(Look(bytes), VorlaException); });
     EXPECT_EQ(Look(bytes), DefaultsConfigurationManager::CommonDefaultsFromFile);
-    EXPECT_EQ(bytes, m_oEdited);
-    EXPECT_EQ(m_oRig.Storage().GetStringValue(kszSection, L"LastRepositoryUNCPath", L""), other.Path());
+    EXPECT_EQ(bytes, other);
+    EXPECT_EQ(m_oRig.Storage().GetStringValue(kszSection, L"LastRepositoryUNCPath", L""), repository.Path());
+    EXPECT_EQ(Look(bytes), DefaultsConfigurationManager::CommonDefaultsFromCache);
 }
 
 TEST_F(DefaultsConfiguration, ExpandsTheRepositoryAndReportsTheFilesStamp)

@@ -97,7 +97,11 @@ std::vector<CVString> AccountIDSourceManager::GetAccountIDs(const CVString& sour
     const bool newPath = GetAccountIDFileName(remembered, true) && _wcsicmp(remembered, sourcePath) != 0;
     long timeout = 0;
     if (newPath)
+    {
         SaveAccountIDFileName(storage, sourcePath, false);
+        // The stamp was the earlier file's: were this read to fail, the next must not take the earlier list.
+        kSourceFile.ForgetStamp(storage);
+    }
     if (!newPath && !IsTimeToCheckForNewConfigurationFile(storage, timeout))
     {
         m_vAccountIDs = ReadVectorFromCacheOrRegistry();

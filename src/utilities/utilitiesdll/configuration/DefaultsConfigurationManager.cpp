@@ -197,8 +197,8 @@ DefaultsConfigurationManager::CommonDefaultsSource DefaultsConfigurationManager:
     bytes.clear();
     const CVString repository = GetConfigurationFilePathFromRegistry();
     LowRightsStorage* storage = GetCommonLowRightsStoragePtr(printerName);
-    // The new repository is recorded only by a call that goes on to look at it, so a call that serves the copy
-    // leaves the change for the next look.
+    // The new repository is recorded only by a call that looked at it, so a call that serves the copy, or whose
+    // read fails, leaves the change for the next look.
     const bool repositoryChanged =
         storage && storage->GetStringValue(kszSection, kszLastRepositoryValue, L"") != repository;
     if (!checkForNewFile || (!IsTimeToCheckForNewConfigurationFile(storage) && !repositoryChanged))
@@ -209,13 +209,18 @@ DefaultsConfigurationManager::CommonDefaultsSource DefaultsConfigurationManager:
         if (repository.IsEmpty())
             return NoCommonDefaults;
     }
-    DidPreConfigPathChange(storage, repository);
 
     const CVString path = repository + L'\\' + kszCommonFileName;
     if (repository.IsEmpty() || !SimpleFile::DoesFileExist(path))
+    {
+        DidPreConfigPathChange(storage, repository);
         return HandleNoXMLConfigurationFile(storage) ? CommonDefaultsFileRemoved : NoCommonDefaults;
+    }
     kCommonFile.NoteLook(storage);
-    return ReadCommonFile(storage, path, bytes, false);
+    // Another repository's file is read even when its stamp equals the one recorded for the earlier file.
+    const CommonDefaultsSource source = ReadCommonFile(storage, path, bytes, repositoryChanged);
+    DidPreConfigPathChange(storage, repository);
+    return source;
 }
 
 DefaultsConfigurationManager::CommonDefaultsSource DefaultsConfigurationManager::ReadCommonFile(

@@ -83,6 +83,7 @@ protected:
 
 private:
     CVString ConfigFilePath();
+    // Reads the file when asked, when its stamp changed or when the copy is unusable; else the copy serves.
     CommonDefaultsSource ReadCommonFile(LowRightsStorage* storage, const CVString& path, ByteBuffer& bytes,
                                         bool mustRead);
 
