@@ -1,12 +1,12 @@
-#include "support/ChildProcess.h"
 #include "support/Files.h"
 #include "support/ImportSwap.h"
 #include "utilities/debuggingandexceptions/Exceptions.h"
-#include "utilities/utilitiesdll/storage/SimpleFile.h"
+#include "utilities/utilitiesdll/win32/Unique.h"
 #include "utilities/xmlparser/VpifParseException.h"
 #include "utilities/xmlparser/XmlOutputCallback.h"
 #include "XmlTestDocuments.h"
 
+#include <algorithm>
 #include <comdef.h>
 #include <thread>
 
@@ -30,14 +30,9 @@ private:
     CVString m_csSaved = CurrentDirectory();
 };
 
-ByteBuffer Parsable(std::string_view text)
-{
-    return Bytes(text);
-}
-
 int ParseBytes(MicrosoftXmlParser& parser, std::string_view text)
 {
-    ByteBuffer bytes = Parsable(text);
+    ByteBuffer bytes = Bytes(text);
     return ParseCode([&] { parser.parse(bytes.data(), static_cast<unsigned long>(bytes.size())); });
 }
 
@@ -209,6 +204,43 @@ TEST(MicrosoftXmlParser, SavesTheDocumentWithoutAFinalLineBreak)
     XmlOutputByteBufferCallback sink(sunk);
     parser->convertToXmlStream(sink);
     EXPECT_EQ(sunk, saved);
+}
+
+TEST(MicrosoftXmlParser, WritesTheStreamNotTheLargerBlockBehindIt)
+{
+    // Windows may give a stream a block larger than what was written to it; here it is larger by a page of X.
+    constexpr size_t knSlack = 4096;
+    std::vector<win32::Unique<HGLOBAL, ::GlobalFree>> blocks;
+    const auto larger = SWAP_IMPORT(GetHGlobalFromStream, [&](IStream* stream, HGLOBAL* block) {
+        HGLOBAL real = nullptr;
+        const HRESULT result = ::GetHGlobalFromStream(stream, &real);
+        if (FAILED(result))
+            return result;
+        const size_t size = ::GlobalSize(real);
+        HGLOBAL copy = ::GlobalAlloc(GMEM_MOVEABLE, size + knSlack);
+        auto* const target = static_cast<unsigned char*>(::GlobalLock(copy));
+        const auto* const source = static_cast<const unsigned char*>(::GlobalLock(real));
+        std::copy(source, source + size, target);
+        std::fill(target + size, target + size + knSlack, 'X');
+        ::GlobalUnlock(real);
+        ::GlobalUnlock(copy);
+        blocks.emplace_back(copy);
+        *block = copy;
+        return S_OK;
+    });
+
+    const TempFolder folder;
+    const auto parser = ParsedText("<r><a/></r>");
+    ASSERT_TRUE(parser->SaveXmlToFile(folder / L"saved.xml"));
+    ByteBuffer sunk;
+    XmlOutputByteBufferCallback sink(sunk);
+    parser->convertToXmlStream(sink);
+    for (const ByteBuffer& written : {ReadBytes(folder / L"saved.xml"), sunk})
+    {
+        ASSERT_FALSE(written.empty());
+        EXPECT_EQ(std::count(written.begin(), written.end(), 'X'), 0);
+    }
+    EXPECT_EQ(blocks.size(), 2u);
 }
 
 TEST(MicrosoftXmlParser, FormatsAComErrorWithAndWithoutItsInformation)

@@ -26,11 +26,11 @@ public:
     void parse(unsigned char* const buffer, unsigned long length) override;
     // The legible form when the sink asks for it, else the service's own serialisation. Throws ExceptionOutOfMemory
     // when no stream can be made, and VpifParseException XMLEXCEPTION_RAISED_DURING_XML_GENERATION for any other
-    // failure, also of the sink, whose own VpifParseException passes through unchanged. A final line break is cut.
+    // failure, also of the sink, whose own VpifParseException passes through unchanged. A final CR LF or LF CR is cut.
     void convertToXmlStream(XmlOutputCallback& out) override;
     std::unique_ptr<XmlDomDocument> getDocument() override;
 
-    // Writes the service's serialisation, without a final line break, as the whole file. False when no stream can be
+    // Writes the service's serialisation, less a final CR LF or LF CR, as the whole file. False when no stream can be
     // made or read back; _com_error when the service cannot save; the file exceptions of SimpleFile pass through.
     virtual bool SaveXmlToFile(const CVString& path);
 
