@@ -240,15 +240,18 @@ bool CustomMediaTypesSourceManager::ReadVectorFromCache(LowRightsStorage* storag
     m_vVisibleTypes.clear();
     const ByteBuffer cache = kSourceFile.LoadCopy(storage);
     auto [cursor, remaining] = cache.StartWalk();
-    while (const auto type = WalkToEntry(cursor, remaining))
+    for (;;)
     {
-        if (type->m_iId == kiEndMark)
+        const std::optional<_CustomMediaType> type = WalkToEntry(cursor, remaining);
+        if (!type.has_value())
+            return false;
+        const _CustomMediaType& entry = *type;
+        if (entry.m_iId == kiEndMark)
             return true;
-        m_vAllTypes.push_back(*type);
-        if (type->m_bVisible)
-            m_vVisibleTypes.push_back(*type);
+        m_vAllTypes.push_back(entry);
+        if (entry.m_bVisible)
+            m_vVisibleTypes.push_back(entry);
     }
-    return false;
 }
 
 bool CustomMediaTypesSourceManager::IsTimeToCheckForNewConfigurationFile(LowRightsStorage* storage)
