@@ -3,6 +3,7 @@
 #include "environment/print/DeviceSettingsManager.h"
 #include "support/Faults.h"
 #include "support/Files.h"
+#include "support/Impersonation.h"
 #include "support/IsolatedCommonData.h"
 #include "support/IsolatedRegistry.h"
 #include "support/Test.h"
@@ -377,6 +378,18 @@ TEST_P(StoringUnderFaults, FailsCleanlyOrStores)
     subject->operation.restore();
     const size_t runs = FailEachCallInTurn(fault, subject->operation);
     RecordProperty("runs", static_cast<int>(runs));
+}
+
+// The spooler switches to its own identity for some of its work, and must be back in its client's at every end.
+TEST_P(StoringUnderFaults, FailsCleanlyOrStoresAsTheSpoolerServingAClient)
+{
+    if (RerunAsSpooler())
+        return;
+    const auto& [operation, fault] = GetParam();
+    const std::unique_ptr<Subject> subject = operation.make();
+    const ImpersonatedClient client;
+    subject->operation.restore();
+    FailEachCallInTurn(fault, subject->operation);
 }
 
 std::string NameOf(const testing::TestParamInfo<std::tuple<Operation, Fault>>& info)

@@ -264,52 +264,74 @@ bool InjectedFault::Happened() const
     return s_oPlan.happened;
 }
 
+namespace
+{
+
+struct Run
+{
+    Reported reported = Reported::Failed;
+    bool happened = false;
+    std::string undocumented;
+};
+
+// The operation once, with that call failing.
+Run StoreWithFault(Fault kind, size_t failing, const StoringOperation& operation)
+{
+    Run run;
+    const InjectedFault fault(kind, failing);
+    try
+    {
+        run.reported = operation.store();
+    }
+    catch (...)
+    {
+        const std::exception_ptr thrown = std::current_exception();
+        if (!operation.documented || !operation.documented(thrown))
+            run.undocumented = Described(thrown);
+    }
+    run.happened = fault.Happened();
+    return run;
+}
+
+// What is wrong with a run, or nothing. The last run, which met no fault, must have stored.
+std::optional<std::string> DefectOf(const Run& run, const StoringOperation& operation, int handles,
+                                    unsigned long long token)
+{
+    if (!run.undocumented.empty())
+        return "an exception that the operation does not document: " + run.undocumented;
+    if (OpenHandleCount() != handles)
+        return std::string("a handle was left open");
+    if (ThreadTokenId() != token)
+        return std::string("the thread was left with another token");
+    const auto found = ReadElsewhere(operation);
+    if (!found)
+        return std::string("the reader waited in vain: a lock was left held");
+    if (!run.happened && run.reported == Reported::Failed)
+        return "a run without a fault failed: " + Shown(*found);
+    if ((!run.happened || run.reported == Reported::Stored) && *found != operation.newValue)
+        return "a false success: " + Shown(*found);
+    if (*found && **found != operation.oldValue && **found != operation.newValue)
+        return "wrong data: " + Shown(*found);
+    return std::nullopt;
+}
+
+} // namespace
+
 size_t FailEachCallInTurn(Fault kind, const StoringOperation& operation)
 {
     for (size_t failing = 1; failing <= kuMostRuns; ++failing)
     {
-        SCOPED_TRACE(testing::Message() << (kind == Fault::Allocation ? "allocation " : "write ") << failing);
         operation.restore();
         const int handles = OpenHandleCount();
         const unsigned long long token = ThreadTokenId();
-
-        Reported reported = Reported::Failed;
-        bool happened = false;
+        const Run run = StoreWithFault(kind, failing, operation);
+        if (const auto defect = DefectOf(run, operation, handles, token))
         {
-            const InjectedFault fault(kind, failing);
-            try
-            {
-                reported = operation.store();
-            }
-            catch (...)
-            {
-                const std::exception_ptr thrown = std::current_exception();
-                EXPECT_TRUE(operation.documented && operation.documented(thrown)) << Described(thrown);
-            }
-            happened = fault.Happened();
-        }
-
-        EXPECT_EQ(OpenHandleCount(), handles) << "a handle was left open";
-        EXPECT_EQ(ThreadTokenId(), token) << "the thread was left with another token";
-        const auto found = ReadElsewhere(operation);
-        if (!found)
-        {
-            ADD_FAILURE() << "the reader waited in vain: a lock was left held";
+            ADD_FAILURE() << *defect << ", with " << (kind == Fault::Allocation ? "allocation " : "write ") << failing
+                          << " failing";
             return failing;
         }
-
-        if (!happened)
-        {
-            EXPECT_NE(reported, Reported::Failed) << "a run without a fault failed";
-            EXPECT_EQ(*found, operation.newValue) << Shown(*found);
-            return failing;
-        }
-        if (reported == Reported::Stored)
-            EXPECT_EQ(*found, operation.newValue) << "a false success: " << Shown(*found);
-        else
-            EXPECT_TRUE(!*found || **found == operation.oldValue || **found == operation.newValue)
-                << "wrong data: " << Shown(*found);
-        if (testing::Test::HasFailure())
+        if (!run.happened)
             return failing;
     }
     ADD_FAILURE() << "the operation met a fault in every run";
