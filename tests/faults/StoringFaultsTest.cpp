@@ -92,6 +92,32 @@ struct CacheOfAPrinter : Subject
     }
 };
 
+// As most callers do: a cache made for the one write, with its storage, and gone after it.
+struct CacheOfAPrinterForOneWrite : Subject
+{
+    IsolatedCommonData common;
+    TestPrinter printer;
+
+    bool Store(const ByteBuffer& bytes) const
+    {
+        return DataCache(printer.Handle(), CVString(L"Faults"), false, kdwSeed, false)
+            .SetCachedValue(kszName, bytes, false);
+    }
+
+    CacheOfAPrinterForOneWrite()
+    {
+        operation = {
+            .restore = [this] { EXPECT_TRUE(Store(kOld)); },
+            .store = [this] { return ReportedBy(Store(kNew)); },
+            .documented = IsOneOf<std::bad_alloc, ExceptionDataCacheFailure>,
+            .read =
+                [this] { return CachedValue(DataCache(printer.Handle(), CVString(L"Faults"), false, kdwSeed, false)); },
+            .oldValue = kOld,
+            .newValue = kNew,
+        };
+    }
+};
+
 struct CacheOfAUser : Subject
 {
     IsolatedRegistry registry;
@@ -355,6 +381,7 @@ struct Operation
 
 const Operation kaOperations[] = {
     {"CachedValueOfAPrinter", Make<CacheOfAPrinter>},
+    {"CachedValueOfAPrinterForOneWrite", Make<CacheOfAPrinterForOneWrite>},
     {"CachedValueOfAUser", Make<CacheOfAUser>},
     {"LowRightsBlob", Make<LowRightsBlob<Blob::Plain>>},
     {"CompressedLowRightsBlob", Make<LowRightsBlob<Blob::Compressed>>},
