@@ -210,26 +210,36 @@ struct Reading
 {
     const std::function<std::optional<ByteBuffer>()>* read;
     std::optional<ByteBuffer> found;
+    // What the reader threw, if it did.
+    std::string thrown;
 };
 
 DWORD WINAPI ReadOnThread(void* parameter)
 {
     auto* reading = static_cast<Reading*>(parameter);
-    reading->found = (*reading->read)();
+    try
+    {
+        reading->found = (*reading->read)();
+    }
+    catch (...)
+    {
+        reading->thrown = Described(std::current_exception());
+    }
     return 0;
 }
 
-// What the reader finds on another thread, which waits for any lock that the calling thread still holds.
-std::optional<std::optional<ByteBuffer>> ReadElsewhere(const StoringOperation& operation)
+// What the reader finds on another thread, which waits for any lock that the calling thread still holds; nothing
+// when it is stuck.
+std::optional<Reading> ReadElsewhere(const StoringOperation& operation)
 {
     // Kept alive with the reader, which may be stuck for good.
-    auto* reading = new Reading{&operation.read, std::nullopt};
+    auto* reading = new Reading{&operation.read, std::nullopt, {}};
     const win32::UniqueHandle thread(::CreateThread(nullptr, 0, ReadOnThread, reading, 0, nullptr));
     if (!thread || ::WaitForSingleObject(thread.Get(), kdwHangGuardMilliseconds) != WAIT_OBJECT_0)
         return std::nullopt;
-    std::optional<std::optional<ByteBuffer>> found(std::move(reading->found));
+    std::optional<Reading> done(std::move(*reading));
     delete reading;
-    return found;
+    return done;
 }
 
 std::string Shown(const std::optional<ByteBuffer>& value)
@@ -303,15 +313,18 @@ std::optional<std::string> DefectOf(const Run& run, const StoringOperation& oper
         return std::string("a handle was left open");
     if (ThreadTokenId() != token)
         return std::string("the thread was left with another token");
-    const auto found = ReadElsewhere(operation);
-    if (!found)
+    const auto reading = ReadElsewhere(operation);
+    if (!reading)
         return std::string("the reader waited in vain: a lock was left held");
+    if (!reading->thrown.empty())
+        return "the reader threw " + reading->thrown;
+    const std::optional<ByteBuffer>& found = reading->found;
     if (!run.happened && run.reported == Reported::Failed)
-        return "a run without a fault failed: " + Shown(*found);
-    if ((!run.happened || run.reported == Reported::Stored) && *found != operation.newValue)
-        return "a false success: " + Shown(*found);
-    if (*found && **found != operation.oldValue && **found != operation.newValue)
-        return "wrong data: " + Shown(*found);
+        return "a run without a fault failed: " + Shown(found);
+    if ((!run.happened || run.reported == Reported::Stored) && found != operation.newValue)
+        return "a false success: " + Shown(found);
+    if (found && *found != operation.oldValue && *found != operation.newValue)
+        return "wrong data: " + Shown(found);
     return std::nullopt;
 }
 

@@ -57,7 +57,8 @@ struct StoringOperation
     std::function<Reported()> store;
     // Whether an exception that store throws is one that it documents. Null: it throws none.
     bool (*documented)(std::exception_ptr) = nullptr;
-    // What a fresh reader finds, on a thread of its own; nothing for a value that is absent or damaged.
+    // What a fresh reader finds, on a thread of its own; nothing for a value that is absent or damaged. It throws
+    // nothing: a damaged value is one that it could not read.
     std::function<std::optional<ByteBuffer>()> read;
     ByteBuffer oldValue;
     ByteBuffer newValue;
