@@ -2,6 +2,7 @@
 
 #include "environment/security/ResourceAccessControl.h"
 #include "environment/security/User.h"
+#include "support/Faults.h"
 #include "support/Files.h"
 #include "support/ImportSwap.h"
 #include "support/IsolatedCommonData.h"
@@ -206,6 +207,25 @@ TEST_F(LowRightsStorageTest, DeletesValuesSectionsAndChildSections)
     std::vector<CVString> names;
     storage.EnumKeyNames(names);
     EXPECT_EQ(names, (std::vector<CVString>{L"Data", L"other"}));
+}
+
+TEST_F(LowRightsStorageTest, KeepsTheOtherKeysOfASectionWhenItCannotListThem)
+{
+    LowRightsStorage storage(L"P", L"F", nullptr, nullptr, nullptr);
+    for (size_t failing = 1;; ++failing)
+    {
+        ASSERT_TRUE(storage.SetLongValue(L"s", L"k", 1) && storage.SetLongValue(L"s", L"j", 2));
+        bool happened = false;
+        {
+            const InjectedFault fault(Fault::Allocation, failing);
+            storage.DeleteValue(L"s", L"k");
+            happened = fault.Happened();
+        }
+        EXPECT_EQ(storage.GetLongValue(L"s", L"j", 0), 2) << "allocation " << failing;
+        if (!happened)
+            break;
+    }
+    EXPECT_EQ(storage.GetLongValue(L"s", L"k", 0), 0);
 }
 
 TEST_F(LowRightsStorageTest, LeavesNothingBehindWhenNothingIsStored)

@@ -13,8 +13,6 @@
 #include "utilities/utilitiesdll/storage/internal/Quietly.h"
 #include "utilities/utilitiesdll/storage/SimpleFile.h"
 
-#include <algorithm>
-
 using namespace LowRightsStorageNames;
 
 LowRightsStorage::_StatusCheckEnum LowRightsStorage::m_eDiskStatusCheck = SCE_NOT_PROBED;
@@ -84,15 +82,9 @@ LowRightsStorage& LowRightsStorage::operator=(const LowRightsStorage& other) = d
 
 LowRightsStorage::~LowRightsStorage()
 {
-    Quietly(false, [&] {
-        std::vector<CVString> sections;
-        EnumKeyNames(sections);
-        const bool empty = std::all_of(sections.begin(), sections.end(),
-                                       [&](const CVString& section) { return GetCountOfSubKeys(section) == 0; });
-        if (empty)
-            DeleteLowRightsStorage();
-        return DeleteLowRightsStorageSpecifiedFolder(m_csDataFolder, false);
-    });
+    // A file whose keys cannot be listed is kept: they may be there.
+    Quietly(false, [&] { return IniFileHoldsNoKeys() && DeleteLowRightsStorage(); });
+    Quietly(false, [&] { return DeleteLowRightsStorageSpecifiedFolder(m_csDataFolder, false); });
 }
 
 void LowRightsStorage::Dump() const {}

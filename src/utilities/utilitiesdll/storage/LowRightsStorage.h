@@ -153,6 +153,8 @@ private:
     // The INI file is known and may be written; the data folder then exists.
     bool PrepareToWrite();
     bool IniFileExists() const;
+    // Whether the INI file has no section with a key, so that it may go. Throws when that cannot be told.
+    bool IniFileHoldsNoKeys() const;
     CVString BlobPath(const wchar_t* name, const wchar_t* subFolder, const wchar_t* extension) const;
 
     CVString m_csPrinterNameForRegAndFile;

@@ -7,7 +7,9 @@
 #include "utilities/utilitiesdll/storage/SimpleFile.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
+#include <algorithm>
 #include <cwchar>
+#include <iterator>
 
 using namespace LowRightsStorageNames;
 
@@ -70,6 +72,19 @@ bool AppendSectionNames(const CVString& path, std::vector<CVString>& names)
          ReadList([&](wchar_t*list, unsigned long room) { return ::GetPrivateProfileSectionNamesW(list, room, path); }))
         names.push_back(name);
     return !names.empty();
+}
+
+// The names of a section's keys. Throws when they cannot be listed, which must never pass for a section without keys.
+std::vector<CVString> KeyNamesOf(const CVString& path, const wchar_t* section)
+{
+    std::vector<CVString> names;
+    for (const CVString& entry : ReadList(
+             [&](wchar_t*list, unsigned long room) { return ::GetPrivateProfileSectionW(section, list, room, path); }))
+    {
+        const int equals = entry.Find(L'=');
+        names.push_back(equals < 0 ? CVString() : entry.Left(equals));
+    }
+    return names;
 }
 
 } // namespace
@@ -215,7 +230,8 @@ bool LowRightsStorage::DeleteValue(const wchar_t* section, const wchar_t* key)
         const wchar_t* name = SectionOrDefault(section);
         if (!key || !m_oIniFile.WritePrivateProfileStringW(name, key, nullptr, m_csIniFilePath))
             return false;
-        if (GetCountOfSubKeys(name) == 0)
+        // A section whose keys cannot be listed is kept, lest its other keys go with the one.
+        if (Quietly(false, [&] { return KeyNamesOf(m_csIniFilePath, name).empty(); }))
             DeleteKey(name);
         return true;
     });
@@ -279,14 +295,7 @@ bool LowRightsStorage::EnumSubKeyNames(const wchar_t* section, std::vector<CVStr
     return Quietly(false, [&] {
         if (m_csIniFilePath.IsEmpty())
             return false;
-        const wchar_t* name = SectionOrDefault(section);
-        for (const CVString& entry : ReadList([&](wchar_t*list, unsigned long room) {
-                 return ::GetPrivateProfileSectionW(name, list, room, m_csIniFilePath);
-             }))
-        {
-            const int equals = entry.Find(L'=');
-            names.push_back(equals < 0 ? CVString() : entry.Left(equals));
-        }
+        std::ranges::move(KeyNamesOf(m_csIniFilePath, SectionOrDefault(section)), std::back_inserter(names));
         return !names.empty();
     });
 }
@@ -296,4 +305,12 @@ unsigned long LowRightsStorage::GetCountOfSubKeys(const wchar_t* section)
     std::vector<CVString> names;
     EnumSubKeyNames(section, names);
     return static_cast<unsigned long>(names.size());
+}
+
+bool LowRightsStorage::IniFileHoldsNoKeys() const
+{
+    std::vector<CVString> sections;
+    AppendSectionNames(m_csIniFilePath, sections);
+    return std::ranges::all_of(sections,
+                               [&](const CVString& section) { return KeyNamesOf(m_csIniFilePath, section).empty(); });
 }
