@@ -312,6 +312,7 @@ TEST(PrinterSharing, SharesUnderAFreeNameAndUnsharesForGood)
     // The handle given is the one whose printer is asked and changed.
     Printer holdsOther(other.Handle());
     EXPECT_TRUE(holdsOther.IsPrinterShared(target.Handle()));
+    EXPECT_FALSE(holdsOther.IsPrinterShared(alone.Handle()));
     for (int round = 0; round < 2; ++round)
     {
         EXPECT_TRUE(holdsOther.UnSharePrinter(target.Handle())) << round;

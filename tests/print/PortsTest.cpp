@@ -75,6 +75,25 @@ TEST(TCPMonPort, ReusesAPortOfTheSameAddressAndNumbersAClash)
     EXPECT_EQ(AddsGiven(monitor), 1);
 }
 
+TEST(TCPMonPort, ALongNameIsLookedForAsTheRecordHoldsIt)
+{
+    const FixtureMonitor monitor(kszTcpMonitor);
+    const CVString requested(L'P', 70);
+    const CVString stored = requested.Left(63);
+    monitor.CreatePort(stored, {{L"Record", RegBinary(RecordOf(stored, L"10.0.0.1", 1))}});
+
+    TCPMonPort same;
+    EXPECT_TRUE(same.AddTCPPort(requested, L"10.0.0.1", TCPMonPort::PORTTYPE_RAW));
+    EXPECT_EQ(same.GetPortName(), stored);
+    EXPECT_EQ(AddsGiven(monitor), 0);
+
+    // The number of a clash is kept whole, within the field.
+    TCPMonPort other;
+    EXPECT_TRUE(other.AddTCPPort(requested, L"10.0.0.2", TCPMonPort::PORTTYPE_RAW));
+    EXPECT_EQ(other.GetPortName(), requested.Left(61) + L"_1");
+    EXPECT_EQ(monitor.Record(requested.Left(61) + L"_1").size(), 964U);
+}
+
 TEST(TCPMonPort, ReadsTheTypeAndBoundsTheTexts)
 {
     const FixtureMonitor monitor(kszTcpMonitor);

@@ -260,6 +260,44 @@ TEST(OfficePageQueries, WorksInAMultithreadedApartmentAndLeavesItAsItWas)
     ::CoUninitialize();
 }
 
+// The activation messages that a window was sent, as "<message> <wParam>".
+std::vector<CVString> s_vActivations;
+
+LRESULT CALLBACK RecordActivation(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_ACTIVATE || message == WM_ACTIVATEAPP)
+        s_vActivations.push_back(
+            CVString::FormatString(L"%s %d", message == WM_ACTIVATE ? L"activate" : L"app", static_cast<int>(wParam)));
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(OfficePageQueries, TheForegroundWindowsParentStepsBackForTheQueryAndThenReturns)
+{
+    const WNDCLASSW type{.lpfnWndProc = RecordActivation, .lpszClassName = L"OfficeQueryParent"};
+    ::RegisterClassW(&type);
+    const HWND parent =
+        ::CreateWindowW(type.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    const HWND child = ::CreateWindowW(L"STATIC", L"", WS_CHILD, 0, 0, 5, 5, parent, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(parent && child);
+    const auto foreground = SWAP_IMPORT(GetForegroundWindow, [&] { return child; });
+
+    const std::vector<CVString> expected{L"activate 0", L"app 0", L"app 1"};
+    for (const wchar_t* scenario : {L"word", L""})
+    {
+        s_vActivations.clear();
+        FakeOffice word(scenario);
+        WordPage page;
+        EXPECT_EQ(page.Read(), *scenario != L'\0');
+        EXPECT_EQ(s_vActivations, expected) << scenario;
+    }
+    s_vActivations.clear();
+    FakeOffice powerPoint(L"slides-vertical");
+    bool portrait = false;
+    EXPECT_TRUE(GetPowerPointOrientation(&portrait));
+    EXPECT_EQ(s_vActivations, expected);
+    ::DestroyWindow(parent);
+}
+
 TEST(OfficePageQueries, ANullOutputStopsBeforeAnyMessageOrCall)
 {
     int windows = 0;

@@ -45,7 +45,9 @@ bool TCPMonPort::AddTCPPort(const CVString& portName, const CVString& address, P
     if (address.GetLength() >= static_cast<int>(std::size(m_oPortData.sztHostAddress)))
         return false;
 
-    CVString candidate = portName;
+    // Candidates are made to fit the record's field, so that the port looked for is the one that would be created.
+    constexpr int knLongestName = static_cast<int>(std::size(TCPMonPortData{}.sztPortName)) - 1;
+    CVString candidate = portName.Left(knLongestName);
     for (int suffix = 1;; ++suffix)
     {
         TCPMonPort probe;
@@ -56,7 +58,8 @@ bool TCPMonPort::AddTCPPort(const CVString& portName, const CVString& address, P
             *this = probe;
             return true;
         }
-        candidate = CVString::FormatString(L"%s_%d", portName.GetLpcwstr(), suffix);
+        const CVString ending = CVString::FormatString(L"_%d", suffix);
+        candidate = portName.Left(knLongestName - ending.GetLength()) + ending;
     }
 
     SetField(m_oPortData.sztPortName, candidate);

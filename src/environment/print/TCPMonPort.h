@@ -45,7 +45,8 @@ public:
     virtual ~TCPMonPort();
 
     // Creates a port for the address under that name, at most 63 units of it. A port of that name for the same
-    // address is taken as it is; one for another address makes the name "<name>_1", "<name>_2" and so on. A RAW port
+    // address is taken as it is; one for another address makes the name "<name>_1", "<name>_2" and so on, the name
+    // shortened where the number would not fit otherwise. A RAW port
     // sends to port 9100 of the device. An address longer than 48 units gives false. Afterwards the object holds the
     // record of the port, and its fields that the call does not set keep what the object held before.
     bool AddTCPPort(const CVString& portName, const CVString& address, PortType type);
