@@ -247,6 +247,17 @@ TEST_F(LowRightsStorageTest, LeavesNothingBehindWhenNothingIsStored)
     EXPECT_TRUE(Exists(data + L"\\S.data"));
 }
 
+TEST_F(LowRightsStorageTest, KeepsABlobThatSharesTheNameOfItsEmptyIniFile)
+{
+    const ByteBuffer bytes = Bytes("a blob, not a section");
+    {
+        LowRightsStorage storage(L"P", L"F", L"S", L".cache", nullptr);
+        EXPECT_TRUE(storage.SetLowRightsDataValues(L"S", bytes, false, nullptr, L".cache"));
+    }
+    LowRightsStorage storage(L"P", L"F", L"S", L".cache", nullptr);
+    EXPECT_EQ(storage.GetLowRightsDataValues(L"S", {}, false, 0, nullptr, L".cache"), bytes);
+}
+
 TEST_F(LowRightsStorageTest, StoresBlobsPlainCompressedOrScrambled)
 {
     LowRightsStorage storage(L"P", L"F", nullptr, nullptr, nullptr);

@@ -8,6 +8,8 @@
 #include "utilities/utilitiesdll/win32/Unique.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <cwchar>
 #include <iterator>
 
@@ -307,8 +309,33 @@ unsigned long LowRightsStorage::GetCountOfSubKeys(const wchar_t* section)
     return static_cast<unsigned long>(names.size());
 }
 
+namespace
+{
+
+// An INI file whose last key is gone is empty, or holds the UTF-16 mark and line ends. A blob that a caller stored
+// under the same name holds anything else, and must stay.
+bool HoldsOnlyBlanks(const CVString& path)
+{
+    constexpr DWORD kdwLongestBlankFile = 64;
+    const win32::UniqueHandle file(::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
+        return true;
+    BYTE bytes[kdwLongestBlankFile + 1];
+    DWORD read = 0;
+    if (!::ReadFile(file.Get(), bytes, sizeof(bytes), &read, nullptr) || read > kdwLongestBlankFile)
+        return false;
+    const DWORD mark = sizeof(kaUtf16LittleEndianMark);
+    const DWORD start = read >= mark && std::memcmp(bytes, kaUtf16LittleEndianMark, mark) == 0 ? mark : 0;
+    return std::all_of(bytes + start, bytes + read, [](BYTE byte) { return byte == 0 || std::isspace(byte); });
+}
+
+} // namespace
+
 bool LowRightsStorage::IniFileHoldsNoKeys() const
 {
+    if (!HoldsOnlyBlanks(m_csIniFilePath))
+        return false;
     std::vector<CVString> sections;
     AppendSectionNames(m_csIniFilePath, sections);
     return std::ranges::all_of(sections,
