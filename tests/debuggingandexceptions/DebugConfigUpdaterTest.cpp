@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <process.h>
+#include <stdexcept>
+#include <thread>
 
 namespace
 {
@@ -19,6 +21,7 @@ constexpr DWORD kdwPatience = 60'000;
 constexpr int knHandleSlack = 4;
 constexpr const wchar_t kszSubPath[] = L"Driver\\Updater";
 constexpr const wchar_t kszKey[] = L"SOFTWARE\\Vorla\\Driver\\Updater";
+constexpr const wchar_t kszLibrary[] = L"q4utilQN.dll";
 
 bool Signalled(HANDLE handle)
 {
@@ -169,14 +172,105 @@ TEST_F(DebugConfigUpdaterTest, AFailedWaitEndsTheThread)
     EXPECT_TRUE(Signalled(updater.GetUpdateThreadHandle()));
 }
 
-TEST_F(DebugConfigUpdaterTest, AThreadThatCannotStartLeavesTheExitEventSet)
+TEST_F(DebugConfigUpdaterTest, AThreadThatCannotStartLeavesTheExitEventSetAndTheLibraryUnheld)
 {
     const auto refused = SWAP_IMPORT(
         _beginthreadex,
         [](void*, unsigned, _beginthreadex_proc_type, void*, unsigned, unsigned*) -> uintptr_t { return 0; });
+    std::atomic<HMODULE> taken = nullptr;
+    std::atomic<HMODULE> released = nullptr;
+    const auto take = SWAP_IMPORT(GetModuleHandleExW, [&](DWORD flags, const wchar_t* name, HMODULE* module) -> BOOL {
+        const BOOL found = ::GetModuleHandleExW(flags, name, module);
+        if (found && !(flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT))
+            taken = *module;
+        return found;
+    });
+    const auto release = SWAP_IMPORT(FreeLibrary, [&](HMODULE module) -> BOOL {
+        released = module;
+        return ::FreeLibrary(module);
+    });
     const DebugConfigUpdater& updater = Start();
     EXPECT_EQ(updater.GetUpdateThreadHandle(), nullptr);
     EXPECT_EQ(::WaitForSingleObject(updater.GetUpdateThreadExitEvent(), 0), WAIT_OBJECT_0);
+    EXPECT_EQ(taken, ::GetModuleHandleW(kszLibrary));
+    EXPECT_EQ(released, taken);
+}
+
+// The thread runs library code up to its last instruction, so it keeps the library loaded and lets go of it only in
+// the call that ends it.
+TEST_F(DebugConfigUpdaterTest, TheThreadHoldsTheLibraryUntilItsVeryEnd)
+{
+    std::atomic<HMODULE> taken = nullptr;
+    std::atomic<HMODULE> released = nullptr;
+    std::atomic<DWORD> code = STILL_ACTIVE;
+    const auto take = SWAP_IMPORT(GetModuleHandleExW, [&](DWORD flags, const wchar_t* name, HMODULE* module) -> BOOL {
+        const BOOL found = ::GetModuleHandleExW(flags, name, module);
+        if (found && !(flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT))
+            taken = *module;
+        return found;
+    });
+    const auto leave = SWAP_IMPORT(FreeLibraryAndExitThread, [&](HMODULE module, DWORD exitCode) {
+        released = module;
+        code = exitCode;
+        ::FreeLibraryAndExitThread(module, exitCode);
+    });
+    Start();
+    win32::UniqueHandle thread;
+    ASSERT_TRUE(::DuplicateHandle(::GetCurrentProcess(), m_poUpdater->GetUpdateThreadHandle(), ::GetCurrentProcess(),
+                                  thread.Put(), SYNCHRONIZE, FALSE, 0));
+    EXPECT_EQ(taken, ::GetModuleHandleW(kszLibrary));
+    m_poUpdater.reset();
+    ASSERT_TRUE(Signalled(thread.Get()));
+    EXPECT_EQ(released, taken);
+    EXPECT_EQ(code, 0u);
+}
+
+// The destructor waits for a callback that is running, and no callback starts once it has returned; a callback that
+// throws does not end the thread.
+TEST_F(DebugConfigUpdaterTest, DestructionWaitsForARunningCallbackAndEndsTheCalls)
+{
+    struct Blocking : DebugMessageHelperInterface
+    {
+        bool ClearLogFile() override
+        {
+            m_dwThread = ::GetCurrentThreadId();
+            ::SetEvent(m_hEntered.Get());
+            ::WaitForSingleObject(m_hGate.Get(), kdwPatience);
+            m_bDestroyedMeanwhile = m_bDestroyed.load();
+            ++m_nCalls;
+            throw std::runtime_error("callback failed");
+        }
+        bool LogFileNameChanged() override { return false; }
+
+        std::atomic<DWORD> m_dwThread = 0;
+        std::atomic<bool> m_bDestroyed = false;
+        std::atomic<bool> m_bDestroyedMeanwhile = false;
+        std::atomic<int> m_nCalls = 0;
+        win32::UniqueHandle m_hEntered{::CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+        win32::UniqueHandle m_hGate{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    } callbacks;
+    // The destructor's first wait opens the gate, so the callback runs on while the destructor waits for it.
+    const auto wait = SWAP_IMPORT(WaitForSingleObject, [&](HANDLE handle, DWORD milliseconds) -> DWORD {
+        if (callbacks.m_dwThread != 0 && ::GetCurrentThreadId() != callbacks.m_dwThread)
+            ::SetEvent(callbacks.m_hGate.Get());
+        return ::WaitForSingleObject(handle, milliseconds);
+    });
+    m_poUpdater =
+        std::make_unique<DebugConfigUpdater>(m_oConfiguration, callbacks, m_hStop.Get(), m_csChangeName, m_csClearName);
+    win32::UniqueHandle thread;
+    ASSERT_TRUE(::DuplicateHandle(::GetCurrentProcess(), m_poUpdater->GetUpdateThreadHandle(), ::GetCurrentProcess(),
+                                  thread.Put(), SYNCHRONIZE, FALSE, 0));
+    Signal(m_csClearName);
+    ASSERT_TRUE(Signalled(callbacks.m_hEntered.Get()));
+    std::thread([&] {
+        m_poUpdater.reset();
+        callbacks.m_bDestroyed = true;
+    }).join();
+    ::SetEvent(callbacks.m_hGate.Get());
+    Signal(m_csClearName);
+    ASSERT_TRUE(Signalled(thread.Get()));
+    EXPECT_FALSE(callbacks.m_bDestroyedMeanwhile);
+    EXPECT_EQ(callbacks.m_nCalls, 1);
 }
 
 TEST_F(DebugConfigUpdaterTest, ATakenEventNameLeavesTheOtherSignalsWorking)
