@@ -180,6 +180,29 @@ TEST(ProductUnpacking, ASecondUnpackReplacesThePrintersRecords)
     EXPECT_EQ(StoredProductBlock(printer.Installed()), PythonProductBlock({{L"New 1", L"FAMPATH=NN01;"}}));
 }
 
+TEST(ProductUnpacking, AMissingDataFileHasThePackageUnpackedOnceMore)
+{
+    const FamilyPrinter printer;
+    MakeCabinet(printer.Cabinet(), {{L"V5.0\\m.map", Text("Model: Delta 4\nFAMPATH: DD04\nPDL: cmd.xml\n")},
+                                    {L"V5.0\\cmd.xml", Text("bytes")}});
+    ProductData product(printer.Handle(), L"Delta 4", ProductData::MT_MODEL_NAME_ONLY, {});
+    ASSERT_TRUE(product.IsValidated());
+    const CVString file = printer.DcpFolder() + L"\\V5.0\\cmd.xml";
+    ASSERT_TRUE(::DeleteFileW(file));
+
+    ByteBuffer out;
+    EXPECT_TRUE(product.LoadFile(ProductData::IT_PDL, out));
+    EXPECT_EQ(out, Text("bytes"));
+
+    // The cabinet no longer holds the file: one more unpack, then the answer is false.
+    MakeCabinet(printer.Cabinet(), {{L"V5.0\\m.map", Text("Model: Delta 4\nFAMPATH: DD04\nPDL: cmd.xml\n")}});
+    ASSERT_TRUE(::DeleteFileW(file));
+    out = Text("kept");
+    EXPECT_FALSE(product.LoadFile(ProductData::IT_PDL, out));
+    EXPECT_EQ(out, Text("kept"));
+    EXPECT_TRUE(Exists(printer.DcpFolder() + L"\\V5.0\\m.map"));
+}
+
 TEST(ProductUnpacking, ATransientUnpackServesEveryTransientObject)
 {
     const TempFolder scratch;
