@@ -95,6 +95,26 @@ TEST(ProductUnpacking, IdentifiesTheModelFromTheUnpackedProductCabinet)
     EXPECT_TRUE(PrintDriver().HasProductCabBeenExtracted(printer.Handle()));
 }
 
+TEST(ProductUnpacking, AProfileThatCannotBeMovedLeavesTheSystemsOwn)
+{
+    const FamilyPrinter printer;
+    const TempFolder scratch;
+    const CVString profile = UniqueName(L"profile") + L".icc";
+    const CVString colorProfile = ColorFolder() + L'\\' + profile;
+    WriteBytes(colorProfile, Text("older"));
+    MakeProductCabinet(printer.Cabinet(), profile, scratch);
+    {
+        const auto refused = SWAP_IMPORT(MoveFileExW, [](const wchar_t*, const wchar_t*, DWORD) -> BOOL {
+            ::SetLastError(ERROR_SHARING_VIOLATION);
+            return FALSE;
+        });
+        EXPECT_TRUE(printer.Product().UnpackProductCabFile(ProductData::kReasonNone, {}, {}, false));
+    }
+    EXPECT_EQ(ReadBytes(colorProfile), Text("older"));
+    EXPECT_TRUE(Exists(printer.DcpFolder() + L"\\V5.0\\alpha\\" + profile));
+    RemoveTree(colorProfile);
+}
+
 CHILD_ROUTINE(IdentifyFromStoredRecords)
 {
     Printer printer(arguments[0], false);
