@@ -1,12 +1,14 @@
 #include "environment/product/ProductData.h"
 
 #include "environment/security/User.h"
+#include "support/ImportSwap.h"
 #include "support/IsolatedCommonData.h"
 #include "support/Registry.h"
 #include "support/TestPrinter.h"
 #include "utilities/utilitiesdll/crypto/Hash32.h"
 #include "utilities/utilitiesdll/storage/LowRightsStorage.h"
 
+#include <utility>
 #include <winddiui.h>
 
 namespace
@@ -169,6 +171,32 @@ TEST(ProductCleanup, ATargetWithoutARootDoesNothing)
     EXPECT_FALSE(Cleanup::DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(ProductData::CleanupTarget{7}));
     CVString none;
     EXPECT_TRUE(ProductData::GarbageCollectOrphanedPerPrinterRegKeysAndTempFiles(none, PRINTER_EVENT_DELETE));
+}
+
+TEST(ProductCleanup, AnExceptionLeavesTheNextRunFree)
+{
+    const CVString gone = UniqueName(L"deleted");
+    // Only the machine side cleans this root.
+    const CVString terminalServerKey =
+        CVString(L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Terminal Server\\Install\\") +
+        User::GetUserBasePathFromRegistry(true) + L'\\' + gone;
+    {
+        bool thrown = false;
+        const auto failing = SWAP_IMPORT(EnumPrintersW,
+                                         [&](DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer, DWORD size,
+                                             LPDWORD needed, LPDWORD returned) -> BOOL {
+                                             if (!std::exchange(thrown, true))
+                                                 throw std::bad_alloc();
+                                             return ::EnumPrintersW(flags, name, level, buffer, size, needed, returned);
+                                         });
+        CVString event = gone;
+        EXPECT_TRUE(ProductData::GarbageCollectOrphanedPerPrinterRegKeysAndTempFiles(event, PRINTER_EVENT_DELETE));
+        ASSERT_TRUE(thrown);
+    }
+    MakeKey(HKEY_LOCAL_MACHINE, terminalServerKey + L"\\MergedDms");
+    CVString event = gone;
+    EXPECT_TRUE(ProductData::GarbageCollectOrphanedPerPrinterRegKeysAndTempFiles(event, PRINTER_EVENT_DELETE));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, terminalServerKey)) << "the machine side was left marked as running";
 }
 
 TEST(ProductCleanup, DeletesThePtPcCacheFoldersOfPrintersThatAreGone)

@@ -64,6 +64,11 @@ TEST(ProductServerCopiesAlone, PullsTheModelFromTheServersArchitectureFolder)
     EXPECT_EQ(product.GetDCPServerRootPath(empty.Name()), L"");
     EXPECT_FALSE(product.CopyDCPContentFromPrintServer(empty.Name()));
 
+    // Content that does not lie below the drivers' folder has no place on a share.
+    ProductData elsewhere(nullptr, L"AB12", ProductData::MT_PRODUCT_UNIQUE_ID, {});
+    EXPECT_EQ(elsewhere.GetDCPServerRootPath(server.Name()), L"");
+    EXPECT_FALSE(elsewhere.CopyDCPContentFromPrintServer(server.Name()));
+
     CVString from = older.Folder(L"W32X86") + kszModelTail + L"\\AB12";
     CVString to = local.DcpFolder() + L"\\copy";
     CVString none;
@@ -103,6 +108,8 @@ TEST(ProductServerCopiesAlone, PushesASubFolderToEveryArchitectureFolderOfTheSha
 
     ServerShare none(L"srvnone", {});
     EXPECT_FALSE(product.PushDCPContentToPrintServer(none.Name(), subFolder));
+    ProductData elsewhere(nullptr, L"AB12", ProductData::MT_PRODUCT_UNIQUE_ID, {});
+    EXPECT_FALSE(elsewhere.PushDCPContentToPrintServer(server.Name(), subFolder));
     for (CVString outside : {L"..\\..", L"\\Settings", L"c:\\x"})
         EXPECT_FALSE(product.PushDCPContentToPrintServer(server.Name(), outside)) << outside.GetLpcwstr();
 

@@ -95,6 +95,26 @@ TEST(ProductUnpacking, IdentifiesTheModelFromTheUnpackedProductCabinet)
     EXPECT_TRUE(PrintDriver().HasProductCabBeenExtracted(printer.Handle()));
 }
 
+TEST(ProductUnpacking, AProfileThatCannotBeMovedLeavesTheSystemsOwn)
+{
+    const FamilyPrinter printer;
+    const TempFolder scratch;
+    const CVString profile = UniqueName(L"profile") + L".icc";
+    const CVString colorProfile = ColorFolder() + L'\\' + profile;
+    WriteBytes(colorProfile, Text("older"));
+    MakeProductCabinet(printer.Cabinet(), profile, scratch);
+    {
+        const auto refused = SWAP_IMPORT(MoveFileExW, [](const wchar_t*, const wchar_t*, DWORD) -> BOOL {
+            ::SetLastError(ERROR_SHARING_VIOLATION);
+            return FALSE;
+        });
+        EXPECT_TRUE(printer.Product().UnpackProductCabFile(ProductData::kReasonNone, {}, {}, false));
+    }
+    EXPECT_EQ(ReadBytes(colorProfile), Text("older"));
+    EXPECT_TRUE(Exists(printer.DcpFolder() + L"\\V5.0\\alpha\\" + profile));
+    RemoveTree(colorProfile);
+}
+
 CHILD_ROUTINE(IdentifyFromStoredRecords)
 {
     Printer printer(arguments[0], false);
@@ -178,6 +198,29 @@ TEST(ProductUnpacking, ASecondUnpackReplacesThePrintersRecords)
     MakeCabinet(scratch / L"empty.cab", {{L"readme.txt", Text("x")}});
     EXPECT_TRUE(product.UnpackProductCabFile(ProductData::kReasonNone, scratch / L"empty.cab", {}, false));
     EXPECT_EQ(StoredProductBlock(printer.Installed()), PythonProductBlock({{L"New 1", L"FAMPATH=NN01;"}}));
+}
+
+TEST(ProductUnpacking, AMissingDataFileHasThePackageUnpackedOnceMore)
+{
+    const FamilyPrinter printer;
+    MakeCabinet(printer.Cabinet(), {{L"V5.0\\m.map", Text("Model: Delta 4\nFAMPATH: DD04\nPDL: cmd.xml\n")},
+                                    {L"V5.0\\cmd.xml", Text("bytes")}});
+    ProductData product(printer.Handle(), L"Delta 4", ProductData::MT_MODEL_NAME_ONLY, {});
+    ASSERT_TRUE(product.IsValidated());
+    const CVString file = printer.DcpFolder() + L"\\V5.0\\cmd.xml";
+    ASSERT_TRUE(::DeleteFileW(file));
+
+    ByteBuffer out;
+    EXPECT_TRUE(product.LoadFile(ProductData::IT_PDL, out));
+    EXPECT_EQ(out, Text("bytes"));
+
+    // The cabinet no longer holds the file: one more unpack, then the answer is false.
+    MakeCabinet(printer.Cabinet(), {{L"V5.0\\m.map", Text("Model: Delta 4\nFAMPATH: DD04\nPDL: cmd.xml\n")}});
+    ASSERT_TRUE(::DeleteFileW(file));
+    out = Text("kept");
+    EXPECT_FALSE(product.LoadFile(ProductData::IT_PDL, out));
+    EXPECT_EQ(out, Text("kept"));
+    EXPECT_TRUE(Exists(printer.DcpFolder() + L"\\V5.0\\m.map"));
 }
 
 TEST(ProductUnpacking, ATransientUnpackServesEveryTransientObject)

@@ -338,8 +338,9 @@ public:
 
     // ---- Data files and PDL commands
 
-    // The raw bytes of the model's data file of that type. False when there is no path or no file (a missing file is
-    // not unpacked), and when it cannot be read.
+    // The raw bytes of the model's data file of that type. A missing file has the driver's product cabinet unpacked
+    // once (which may throw as the unpack does), then is looked for again. False when there is no path, when the file
+    // is still missing or the unpack fails, and when it cannot be read.
     bool LoadFile(InfoType type, ByteBuffer& out);
     // The bytes of the first instruction for that feature, option and language whose qualifier is empty or equal to
     // the given one. The PDL command file is read into this object on first use (with appendLineEnd as that first
@@ -466,6 +467,8 @@ private:
     static DataModelIds::tagValueEnum GetColorModeFromMappingData(const MappingData& record);
 
     void ReadPdlCommandFile(bool appendLineEnd);
+    // Whether the file could be read into out; none when it does not exist.
+    static std::optional<bool> ReadDataFile(const CVString& path, ByteBuffer& out);
     // Finds the next FeatureSet block at or after position and moves position past it.
     static bool GetPDLXMLFeature(std::wstring_view text, size_t& position, std::wstring_view& block);
     static PdlType GetPDLType(const CVString& text);

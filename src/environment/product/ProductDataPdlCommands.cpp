@@ -62,14 +62,27 @@ bool IsDecimalDigit(wchar_t unit)
 
 bool ProductData::LoadFile(InfoType type, ByteBuffer& out)
 {
-    CVString path;
-    if (!GetPath(type, path))
-        return false;
+    // A missing file may only mean that the package has not been unpacked yet on this machine: one unpack, then once
+    // more.
+    for (bool unpackTried = false;; unpackTried = true)
+    {
+        CVString path;
+        if (!GetPath(type, path))
+            return false;
+        if (const std::optional<bool> read = ReadDataFile(path, out))
+            return *read;
+        if (unpackTried || !UnpackProductCabFile(kReasonNone, {}, {}, type != IT_FDB))
+            return false;
+    }
+}
+
+std::optional<bool> ProductData::ReadDataFile(const CVString& path, ByteBuffer& out)
+{
     RevertToPrinterSelfWrapper spoolerSelf;
     spoolerSelf.RemoveImpersonationTokenOnlyIfInSpooler();
     SimpleFile file(path);
     if (!file.FileExists())
-        return false;
+        return std::nullopt;
     try
     {
         ByteBuffer bytes;
