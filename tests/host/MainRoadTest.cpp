@@ -7,9 +7,9 @@
 #include "utilities/debuggingandexceptions/Exceptions.h"
 #include "utilities/utilitiesdll/storage/DataCache.h"
 #include "utilities/utilitiesdll/storage/LowRightsStorage.h"
+#include "utilities/utilitiesdll/win32/Unique.h"
 
 #include <array>
-#include <latch>
 #include <memory>
 #include <thread>
 
@@ -98,17 +98,19 @@ TEST(MainRoad, EightThreadsEachReadBackWhatTheyWrote)
         own.push_back(std::make_unique<TestPrinter>(PrinterOptions{.sharedDriver = &shared.Driver()}));
 
     std::array<Findings, knThreads> findings;
-    std::latch start(knThreads);
+    // The runtime's own latch loses a wake-up now and then on this platform; an event does not.
+    const win32::UniqueHandle start(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::vector<std::thread> threads;
     for (int thread = 0; thread < knThreads; ++thread)
     {
         threads.emplace_back([&, thread] {
-            start.arrive_and_wait();
+            ::WaitForSingleObject(start.Get(), INFINITE);
             const CVString name = CVString::FormatString(L"road%d", thread);
             for (int turn = 0; turn < knTurns && findings[thread].empty(); ++turn)
                 TakeTheRoad(findings[thread], shared.Name(), own[thread]->Name(), name, thread * 1000 + turn);
         });
     }
+    ::SetEvent(start.Get());
     for (std::thread& thread : threads)
         thread.join();
 
