@@ -9,6 +9,19 @@
 namespace
 {
 
+void* Overwrite(void** slot, void* function)
+{
+    DWORD protection = 0;
+    ::VirtualProtect(slot, sizeof(*slot), PAGE_READWRITE, &protection);
+    void* previous = ::InterlockedExchangePointer(slot, function);
+    ::VirtualProtect(slot, sizeof(*slot), protection, &protection);
+    return previous;
+}
+
+using Allocator = std::type_identity<void* (*)(size_t)>;
+
+} // namespace
+
 void** FindImportSlot(const wchar_t* importer, const char* name)
 {
     auto* const base = reinterpret_cast<BYTE*>(::GetModuleHandleW(importer));
@@ -30,19 +43,6 @@ void** FindImportSlot(const wchar_t* importer, const char* name)
     }
     throw std::logic_error(std::string("the library does not import ") + name);
 }
-
-void* Overwrite(void** slot, void* function)
-{
-    DWORD protection = 0;
-    ::VirtualProtect(slot, sizeof(*slot), PAGE_READWRITE, &protection);
-    void* previous = ::InterlockedExchangePointer(slot, function);
-    ::VirtualProtect(slot, sizeof(*slot), protection, &protection);
-    return previous;
-}
-
-using Allocator = std::type_identity<void* (*)(size_t)>;
-
-} // namespace
 
 ImportSwap::ImportSwap(const char* name, void* replacement, std::shared_ptr<void> keptAlive, const wchar_t* importer)
     : m_ppSlot(FindImportSlot(importer, name)), m_pPrevious(Overwrite(m_ppSlot, replacement)),

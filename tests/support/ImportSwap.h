@@ -6,6 +6,10 @@
 #include <type_traits>
 #include <utility>
 
+// The slot of the loaded module importer that holds the address of the function name; throws std::logic_error when
+// the module does not import it.
+void** FindImportSlot(const wchar_t* importer, const char* name);
+
 // Replaces one function that the library imports, for the length of a scope. The test program's own imports stay as
 // they are, so a stand-in can call the real function.
 //

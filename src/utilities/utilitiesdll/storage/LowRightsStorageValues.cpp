@@ -2,6 +2,7 @@
 
 #include "utilities/utilitiesdll/storage/LowRightsStorage.h"
 
+#include "environment/system/OperatingSystem.h"
 #include "utilities/utilitiesdll/storage/internal/LowRightsStorageNames.h"
 #include "utilities/utilitiesdll/storage/internal/Quietly.h"
 #include "utilities/utilitiesdll/storage/SimpleFile.h"
@@ -24,6 +25,8 @@ constexpr unsigned long kulFirstListRoom = 256;
 // What the platform answers when a list does not fit.
 constexpr unsigned long kulListDidNotFit = 2;
 constexpr unsigned char kaUtf16LittleEndianMark[] = {0xFF, 0xFE};
+// Of the file in which a new INI file is begun.
+constexpr wchar_t kszStartPrefix[] = L"ini";
 
 const wchar_t* SectionOrDefault(const wchar_t* section)
 {
@@ -161,18 +164,32 @@ ByteBuffer LowRightsStorage::GetBytesValue(const wchar_t* section, const wchar_t
 namespace
 {
 
-// A new file starts with the mark of UTF-16, so that the platform keeps every character of it.
+bool WriteMark(const CVString& path)
+{
+    const win32::UniqueHandle file(
+        ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    return file &&
+           ::WriteFile(file.Get(), kaUtf16LittleEndianMark, sizeof(kaUtf16LittleEndianMark), &written, nullptr) &&
+           written == sizeof(kaUtf16LittleEndianMark);
+}
+
+// A new file starts with the mark of UTF-16, so that the platform keeps every character of it. The mark is written
+// to a file of its own that is then moved into place: another writer, in this process or another, never finds the
+// file empty, nor held open without sharing.
 bool StartUnicodeFile(const CVString& path)
 {
     if (SimpleFile::DoesFileExist(path))
         return true;
-    const win32::UniqueHandle file(
-        ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
-        return ::GetLastError() == ERROR_FILE_EXISTS;
-    DWORD written = 0;
-    return ::WriteFile(file.Get(), kaUtf16LittleEndianMark, sizeof(kaUtf16LittleEndianMark), &written, nullptr) &&
-           written == sizeof(kaUtf16LittleEndianMark);
+    const CVString start = OperatingSystem::GetTempFileNameW(path.Left(path.ReverseFind(L'\\') + 1), kszStartPrefix, 0);
+    if (start.IsEmpty())
+        return false;
+    const bool marked = WriteMark(start);
+    if (marked && ::MoveFileExW(start, path, 0))
+        return true;
+    const DWORD error = ::GetLastError();
+    ::DeleteFileW(start);
+    return marked && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS);
 }
 
 } // namespace

@@ -11,6 +11,7 @@ namespace
 using namespace std::string_view_literals;
 
 constexpr DWORD kdwShareReadAndWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr DWORD kdwShareAll = kdwShareReadAndWrite | FILE_SHARE_DELETE;
 
 // The marks of UTF-32 come first, as one of them begins like a mark of UTF-16.
 constexpr std::string_view kaByteOrderMarks[] = {"\x00\x00\xFE\xFF"sv, "\xFF\xFE\x00\x00"sv, "\xFE\xFF"sv, "\xFF\xFE"sv,
@@ -161,7 +162,8 @@ bool SimpleFile::FileExists() const
 
 bool SimpleFile::DoesFileExist(const CVString& path)
 {
-    return Open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING) || ::GetLastError() == ERROR_SHARING_VIOLATION;
+    // Sharing everything: the look alone must not make another thread's or process's write of the file fail.
+    return Open(path, GENERIC_READ, kdwShareAll, OPEN_EXISTING) || ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
 bool SimpleFile::DeleteTheFile(FileAttributeActionEnum action)
