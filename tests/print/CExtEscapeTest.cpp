@@ -103,7 +103,9 @@ CVString PrintedFile(const CVString& output, const std::function<void(HDC)>& pri
     return output;
 }
 
-TEST(CExtEscape, PassesAPayloadOfSeveralBlocksThroughAPrinterUnchanged)
+// A printer DC is found through win.ini, which every program of the prefix rewrites when it adds or deletes a
+// printer; one that does so at the same moment can take the entry away. So this runs while nothing else does.
+TEST(CExtEscapeAlone, PassesAPayloadOfSeveralBlocksThroughAPrinterUnchanged)
 {
     const TempFolder folder;
     ByteBuffer payload = Pattern(2 * kdwBlock + 100);

@@ -48,7 +48,8 @@ TEST(Rig, SharesItsPrintersAndDriverDirectoryWithAChildAndNobodyElse)
     EXPECT_FALSE(Exists(folder));
 }
 
-TEST(Rig, GivesAPrinterCapabilitiesAndADeviceContext)
+// Alone for the device context, which is found through win.ini (see the pass-through test).
+TEST(RigAlone, GivesAPrinterCapabilitiesAndADeviceContext)
 {
     const TestPrinter printer({.driver = {.configModule = FixturePath(L"twotrays.dll")}});
     EXPECT_EQ(::DeviceCapabilitiesW(printer.Name(), L"LPT1:", DC_BINS, nullptr, nullptr), 2);
