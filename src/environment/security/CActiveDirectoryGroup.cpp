@@ -5,9 +5,11 @@
 #include "environment/security/internal/AdsInterfaces.h"
 #include "environment/security/internal/LdapText.h"
 #include "environment/system/DriverLoadedContext.h"
+#include "utilities/utilitiesdll/crypto/internal/ElfHash.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <cwctype>
 #include <span>
 
@@ -23,11 +25,6 @@ constexpr wchar_t kszGroupFilterPiece[] = L"(sAMAccountName=%s)";
 constexpr wchar_t kszGroupFilterEnd[] = L"))";
 constexpr wchar_t kszCommonNameMark[] = L"CN=";
 constexpr DWORD kdwGroupPageSize = 256;
-
-// The ELF hash's parts.
-constexpr DWORD kdwHashHighNibble = 0xF0000000;
-constexpr int knHashShift = 4;
-constexpr int knHashFold = 24;
 
 // Runs a search and gives the visitor each column of the first row, or of every row, as bool(row, name, column);
 // the visitor returns false to end the row. Returns the last HRESULT, which is S_OK when the columns or rows ran out.
@@ -121,16 +118,7 @@ DWORD CActiveDirectoryGroup::HashString(wchar_t* text)
 {
     if (!text)
         return 1;
-    DWORD hash = 0;
-    for (; *text; ++text)
-    {
-        hash = (hash << knHashShift) + static_cast<DWORD>(*text);
-        const DWORD high = hash & kdwHashHighNibble;
-        if (high)
-            hash ^= high >> knHashFold;
-        hash &= ~high;
-    }
-    return hash;
+    return ElfHash(std::span<const wchar_t>(text, std::wcslen(text)));
 }
 
 DWORD CActiveDirectoryGroup::HashInt(int value)

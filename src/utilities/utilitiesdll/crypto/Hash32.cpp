@@ -1,34 +1,15 @@
 #include "utilities/utilitiesdll/crypto/Hash32.h"
 
 #include "utilities/utilitiesdll/crypto/Crc32.h"
+#include "utilities/utilitiesdll/crypto/internal/ElfHash.h"
 
 #include <span>
-
-namespace
-{
-
-unsigned long ElfHash(std::span<const unsigned char> bytes)
-{
-    constexpr int knBitsPerStep = 4;
-    constexpr unsigned long kulTopBits = 0xF0000000;
-    constexpr int knFoldDistance = 24;
-
-    unsigned long hash = 0;
-    for (const unsigned char byte : bytes)
-    {
-        hash = (hash << knBitsPerStep) + byte;
-        hash = (hash ^ ((hash & kulTopBits) >> knFoldDistance)) & ~kulTopBits;
-    }
-    return hash;
-}
-
-} // namespace
 
 unsigned long Hash32::GetHash32(const unsigned char* bytes, unsigned long length)
 {
     if (!bytes || length == 0)
         return 0;
-    const unsigned long hash = ElfHash({bytes, length}) ^ Crc32::GetCrc(bytes, length);
+    const unsigned long hash = ElfHash(std::span<const unsigned char>(bytes, length)) ^ Crc32::GetCrc(bytes, length);
     return hash != 0 ? hash : 1;
 }
 
