@@ -58,7 +58,7 @@ double SecondsFor(int size)
     return parsing + scanning;
 }
 
-const Row koProductData("Parsing map files and scanning a PDL file: ten times the input costs at most 15 times as much",
-                        AtMost(15), [] { return TenfoldCost(100, SecondsFor); });
+const Row koProductData("Parsing map files and scanning a PDL file: cost of ten times the input", AtMost(15),
+                        [] { return TenfoldCost(100, SecondsFor); });
 
 } // namespace
