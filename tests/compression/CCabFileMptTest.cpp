@@ -112,6 +112,21 @@ TEST_F(CabExtraction, AStaleLastErrorIsNoFailure)
     EXPECT_EQ(Extract(), Outcome(1, 0));
 }
 
+// Windows tells of a file that it could not write only afterwards, and goes on when the answer is no error.
+TEST_F(CabExtraction, AFileThatCannotBeWrittenFailsTheCall)
+{
+    const auto diskFull = SWAP_IMPORT(SetupIterateCabinetW, [](auto, auto, auto callback, void* context) {
+        FILE_IN_CABINET_INFO_W entry{.NameInCabinet = L"a.txt"};
+        EXPECT_EQ(callback(context, SPFILENOTIFY_FILEINCABINET, UINT_PTR(&entry), 0), UINT{FILEOP_DOIT});
+        FILEPATHS_W written{.Target = entry.FullTargetName, .Win32Error = ERROR_DISK_FULL};
+        const UINT answer = callback(context, SPFILENOTIFY_FILEEXTRACTED, UINT_PTR(&written), 0);
+        ::SetLastError(answer);
+        return answer == NO_ERROR;
+    });
+    EXPECT_EQ(Extract(), Outcome(0, ERROR_DISK_FULL));
+    EXPECT_EQ(ExtractMatch(L"a.txt"), Outcome(0, ERROR_DISK_FULL));
+}
+
 TEST_F(CabExtraction, TheFilterTakesOneFileAndSucceedsOnlyForTheLast)
 {
     EXPECT_EQ(ExtractMatch(L"c.txt"), Outcome(0, 5502));

@@ -64,6 +64,8 @@ private:
         {
             if (notification == SPFILENOTIFY_FILEINCABINET)
                 return extraction.OnFile(*reinterpret_cast<FILE_IN_CABINET_INFO_W*>(details));
+            if (notification == SPFILENOTIFY_FILEEXTRACTED)
+                return extraction.OnExtracted(*reinterpret_cast<const FILEPATHS_W*>(details));
             if (notification == SPFILENOTIFY_NEEDNEWCABINET)
                 return extraction.OnNextCabinet(*reinterpret_cast<const CABINET_INFO_W*>(details));
             return NO_ERROR;
@@ -119,6 +121,15 @@ private:
         }
         m_nStatus = CCabFileMpt::knStatusExtracted;
         return FILEOP_DOIT;
+    }
+
+    // A file that could not be written ends the walk, or the call would answer success without it.
+    UINT OnExtracted(const FILEPATHS_W& paths)
+    {
+        if (paths.Win32Error == NO_ERROR)
+            return NO_ERROR;
+        Abort(static_cast<int>(paths.Win32Error));
+        return paths.Win32Error;
     }
 
     // The system asks again for as long as it is told to go on and finds no fitting cabinet.

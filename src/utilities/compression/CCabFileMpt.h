@@ -16,7 +16,8 @@ enum _CAB_OverwriteFlags : int
 class Q4UTIL_API CCabFileMpt
 {
 public:
-    // The status of an extraction is one of these, or the system's error when the cabinet could not be gone through.
+    // The status of an extraction is one of these, or the system's error when the cabinet could not be gone through
+    // or a file could not be written.
     static constexpr int knStatusExtracted = 0;
     // A file's folder cannot be made, its path is too long, or its name leads out of the target folder.
     static constexpr int knStatusBadTarget = 5501;

@@ -29,6 +29,7 @@ public:
     static ByteBuffer ObfuscateData(const ByteBuffer& bytes);
     static ByteBuffer DeObfuscateData(const ByteBuffer& scrambled);
 
-    // What is mixed into every protection. Set once, by the first object, and valid until the library is unloaded.
+    // What is mixed into every protection. Set once, by the first object or protection, and valid until the library
+    // is unloaded.
     static DATA_BLOB m_dbEntropy;
 };
