@@ -241,6 +241,17 @@ TEST_F(LowRightsStorageTest, LeavesNothingBehindWhenNothingIsStored)
     }
     EXPECT_FALSE(Exists(data));
     {
+        // Sections whose keys are all gone, but whose headers stay.
+        LowRightsStorage storage(L"P", L"F", L"S", nullptr, nullptr);
+        for (const wchar_t* section : {L"a", L"\u00E4 b", L"c"})
+        {
+            EXPECT_TRUE(storage.SetLongValue(section, L"k", 1));
+            ::WritePrivateProfileSectionW(section, L"\0", data + L"\\S.data");
+        }
+        EXPECT_EQ(storage.GetCountOfKeys(), 3u);
+    }
+    EXPECT_FALSE(Exists(data));
+    {
         LowRightsStorage storage(L"P", L"F", L"S", nullptr, nullptr);
         EXPECT_TRUE(storage.SetLongValue(L"s", L"k", 1));
     }
@@ -249,13 +260,16 @@ TEST_F(LowRightsStorageTest, LeavesNothingBehindWhenNothingIsStored)
 
 TEST_F(LowRightsStorageTest, KeepsABlobThatSharesTheNameOfItsEmptyIniFile)
 {
-    const ByteBuffer bytes = Bytes("a blob, not a section");
+    for (const ByteBuffer& bytes :
+         {Bytes("a blob, not a section"), Bytes("[\x01\x7F scrambled"), Bytes("[name] and more"), Bytes("[open")})
     {
+        {
+            LowRightsStorage storage(L"P", L"F", L"S", L".cache", nullptr);
+            EXPECT_TRUE(storage.SetLowRightsDataValues(L"S", bytes, false, nullptr, L".cache"));
+        }
         LowRightsStorage storage(L"P", L"F", L"S", L".cache", nullptr);
-        EXPECT_TRUE(storage.SetLowRightsDataValues(L"S", bytes, false, nullptr, L".cache"));
+        EXPECT_EQ(storage.GetLowRightsDataValues(L"S", {}, false, 0, nullptr, L".cache"), bytes);
     }
-    LowRightsStorage storage(L"P", L"F", L"S", L".cache", nullptr);
-    EXPECT_EQ(storage.GetLowRightsDataValues(L"S", {}, false, 0, nullptr, L".cache"), bytes);
 }
 
 TEST_F(LowRightsStorageTest, StoresBlobsPlainCompressedOrScrambled)
