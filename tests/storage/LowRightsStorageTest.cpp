@@ -76,6 +76,35 @@ TEST_F(LowRightsStorageTest, KeepsItsFilesWhereTheLayoutSays)
     EXPECT_FALSE(Exists(L"Gone&QM&.data"));
 }
 
+TEST_F(LowRightsStorageTest, StaysReadOnlyWithoutPathsWhenItCannotBeSetUp)
+{
+    // The disk is found writable first, so that no failure below can make it read-only for the process.
+    ASSERT_FALSE(LowRightsStorage(L"P", L"F", nullptr, nullptr, nullptr).IsReadOnly());
+    size_t unfinished = 0;
+    for (size_t failing = 1;; ++failing)
+    {
+        std::optional<LowRightsStorage> storage;
+        bool happened = false;
+        {
+            const InjectedFault fault(Fault::Allocation, failing);
+            storage.emplace(L"Unfinished", L"F", nullptr, nullptr, nullptr);
+            happened = fault.Happened();
+        }
+        if (!happened)
+            break;
+        if (!storage->GetStoragePath(nullptr).IsEmpty())
+            continue;
+        ++unfinished;
+        EXPECT_TRUE(storage->IsReadOnly()) << "allocation " << failing;
+        EXPECT_FALSE(storage->SetLongValue(nullptr, L"k", 1)) << "allocation " << failing;
+        EXPECT_FALSE(storage->SetLowRightsDataValues(L"b", Bytes("b"), false, L"Unfinished", L".blob"));
+        EXPECT_EQ(storage->GetLongValue(nullptr, L"k", 9), 9);
+    }
+    EXPECT_GT(unfinished, 0u);
+    // Nothing lands in the current directory.
+    EXPECT_FALSE(Exists(L"Unfinished") || Exists(L"Unfinished.data"));
+}
+
 TEST_F(LowRightsStorageTest, StoresTypedValuesInTheirTextForms)
 {
     LowRightsStorage storage(L"P", L"F", nullptr, L".ini", nullptr);
