@@ -76,6 +76,35 @@ TEST_F(LowRightsStorageTest, KeepsItsFilesWhereTheLayoutSays)
     EXPECT_FALSE(Exists(L"Gone&QM&.data"));
 }
 
+TEST_F(LowRightsStorageTest, StaysReadOnlyWithoutPathsWhenItCannotBeSetUp)
+{
+    // The disk is found writable first, so that no failure below can make it read-only for the process.
+    ASSERT_FALSE(LowRightsStorage(L"P", L"F", nullptr, nullptr, nullptr).IsReadOnly());
+    size_t unfinished = 0;
+    for (size_t failing = 1;; ++failing)
+    {
+        std::optional<LowRightsStorage> storage;
+        bool happened = false;
+        {
+            const InjectedFault fault(Fault::Allocation, failing);
+            storage.emplace(L"Unfinished", L"F", nullptr, nullptr, nullptr);
+            happened = fault.Happened();
+        }
+        if (!happened)
+            break;
+        if (!storage->GetStoragePath(nullptr).IsEmpty())
+            continue;
+        ++unfinished;
+        EXPECT_TRUE(storage->IsReadOnly()) << "allocation " << failing;
+        EXPECT_FALSE(storage->SetLongValue(nullptr, L"k", 1)) << "allocation " << failing;
+        EXPECT_FALSE(storage->SetLowRightsDataValues(L"b", Bytes("b"), false, L"Unfinished", L".blob"));
+        EXPECT_EQ(storage->GetLongValue(nullptr, L"k", 9), 9);
+    }
+    EXPECT_GT(unfinished, 0u);
+    // Nothing lands in the current directory.
+    EXPECT_FALSE(Exists(L"Unfinished") || Exists(L"Unfinished.data"));
+}
+
 TEST_F(LowRightsStorageTest, StoresTypedValuesInTheirTextForms)
 {
     LowRightsStorage storage(L"P", L"F", nullptr, L".ini", nullptr);
@@ -241,6 +270,17 @@ TEST_F(LowRightsStorageTest, LeavesNothingBehindWhenNothingIsStored)
     }
     EXPECT_FALSE(Exists(data));
     {
+        // Sections whose keys are all gone, but whose headers stay.
+        LowRightsStorage storage(L"P", L"F", L"S", nullptr, nullptr);
+        for (const wchar_t* section : {L"a", L"\u00E4 b", L"c"})
+        {
+            EXPECT_TRUE(storage.SetLongValue(section, L"k", 1));
+            ::WritePrivateProfileSectionW(section, L"\0", data + L"\\S.data");
+        }
+        EXPECT_EQ(storage.GetCountOfKeys(), 3u);
+    }
+    EXPECT_FALSE(Exists(data));
+    {
         LowRightsStorage storage(L"P", L"F", L"S", nullptr, nullptr);
         EXPECT_TRUE(storage.SetLongValue(L"s", L"k", 1));
     }
@@ -249,13 +289,16 @@ TEST_F(LowRightsStorageTest, LeavesNothingBehindWhenNothingIsStored)
 
 TEST_F(LowRightsStorageTest, KeepsABlobThatSharesTheNameOfItsEmptyIniFile)
 {
-    const ByteBuffer bytes = Bytes("a blob, not a section");
+    for (const ByteBuffer& bytes :
+         {Bytes("a blob, not a section"), Bytes("[\x01\x7F scrambled"), Bytes("[name] and more"), Bytes("[open")})
     {
+        {
+            LowRightsStorage storage(L"P", L"F", L"S", L".cache", nullptr);
+            EXPECT_TRUE(storage.SetLowRightsDataValues(L"S", bytes, false, nullptr, L".cache"));
+        }
         LowRightsStorage storage(L"P", L"F", L"S", L".cache", nullptr);
-        EXPECT_TRUE(storage.SetLowRightsDataValues(L"S", bytes, false, nullptr, L".cache"));
+        EXPECT_EQ(storage.GetLowRightsDataValues(L"S", {}, false, 0, nullptr, L".cache"), bytes);
     }
-    LowRightsStorage storage(L"P", L"F", L"S", L".cache", nullptr);
-    EXPECT_EQ(storage.GetLowRightsDataValues(L"S", {}, false, 0, nullptr, L".cache"), bytes);
 }
 
 TEST_F(LowRightsStorageTest, StoresBlobsPlainCompressedOrScrambled)

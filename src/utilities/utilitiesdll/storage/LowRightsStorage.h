@@ -153,7 +153,8 @@ private:
     // The INI file is known and may be written; the data folder then exists.
     bool PrepareToWrite();
     bool IniFileExists() const;
-    // Whether the INI file is blank and has no section with a key, so that it may go. Throws when that cannot be told.
+    // Whether the INI file holds nothing but blanks and the headers of sections without keys, so that it may go. Throws
+    // when that cannot be told.
     bool IniFileHoldsNoKeys() const;
     CVString BlobPath(const wchar_t* name, const wchar_t* subFolder, const wchar_t* extension) const;
 

@@ -9,10 +9,12 @@
 #include "utilities/utilitiesdll/win32/Unique.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <iterator>
+#include <string>
+#include <string_view>
 
 using namespace LowRightsStorageNames;
 
@@ -329,29 +331,64 @@ unsigned long LowRightsStorage::GetCountOfSubKeys(const wchar_t* section)
 namespace
 {
 
-// An INI file whose last key is gone is empty, or holds the UTF-16 mark and line ends. A blob that a caller stored
-// under the same name holds anything else, and must stay.
-bool HoldsOnlyBlanks(const CVString& path)
+// Whether every line that is not blank is a section's header: a name of printable characters in brackets, then
+// blanks.
+bool HoldsOnlySectionHeaders(std::wstring_view text)
 {
-    constexpr DWORD kdwLongestBlankFile = 64;
+    enum class Place
+    {
+        LineStart,
+        Name,
+        AfterName,
+    } place = Place::LineStart;
+    for (const wchar_t unit : text)
+    {
+        if (place == Place::Name)
+        {
+            if (unit < L' ')
+                return false;
+            if (unit == L']')
+                place = Place::AfterName;
+        }
+        else if (unit == L'\n')
+            place = Place::LineStart;
+        else if (place == Place::LineStart && unit == L'[')
+            place = Place::Name;
+        else if (unit != 0 && !std::iswspace(unit))
+            return false;
+    }
+    return place != Place::Name;
+}
+
+// An INI file whose last key is gone holds at most the UTF-16 mark, blank lines and the headers of sections that are
+// left empty. A blob that a caller stored under the same name holds anything else, and must stay.
+bool HoldsNoEntries(const CVString& path)
+{
+    constexpr DWORD kdwLongestFileWithoutEntries = 4096;
     const win32::UniqueHandle file(::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return true;
-    BYTE bytes[kdwLongestBlankFile + 1];
+    BYTE bytes[kdwLongestFileWithoutEntries + 1];
     DWORD read = 0;
-    if (!::ReadFile(file.Get(), bytes, sizeof(bytes), &read, nullptr) || read > kdwLongestBlankFile)
+    if (!::ReadFile(file.Get(), bytes, sizeof(bytes), &read, nullptr) || read > kdwLongestFileWithoutEntries)
         return false;
+
     const DWORD mark = sizeof(kaUtf16LittleEndianMark);
-    const DWORD start = read >= mark && std::memcmp(bytes, kaUtf16LittleEndianMark, mark) == 0 ? mark : 0;
-    return std::all_of(bytes + start, bytes + read, [](BYTE byte) { return byte == 0 || std::isspace(byte); });
+    if (read < mark || std::memcmp(bytes, kaUtf16LittleEndianMark, mark) != 0)
+        return HoldsOnlySectionHeaders(std::wstring(bytes, bytes + read));
+    if ((read - mark) % sizeof(wchar_t) != 0)
+        return false;
+    std::wstring units((read - mark) / sizeof(wchar_t), L'\0');
+    std::memcpy(units.data(), bytes + mark, read - mark);
+    return HoldsOnlySectionHeaders(units);
 }
 
 } // namespace
 
 bool LowRightsStorage::IniFileHoldsNoKeys() const
 {
-    if (!HoldsOnlyBlanks(m_csIniFilePath))
+    if (!HoldsNoEntries(m_csIniFilePath))
         return false;
     std::vector<CVString> sections;
     AppendSectionNames(m_csIniFilePath, sections);
