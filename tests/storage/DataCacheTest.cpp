@@ -202,6 +202,31 @@ TEST(DataCache, KeepsAPrinterCachesValuesScrambledInFilesOfTheLowRightsStorage)
     EXPECT_TRUE(Exists(PrinterFolder(common, printer) + L"\\PrinterPorts\\v.cache"));
 }
 
+TEST(DataCache, KeepsNothingForAPrinterWhoseNameCannotBeRead)
+{
+    const IsolatedCommonData common;
+    const TestPrinter printer;
+    ASSERT_TRUE(DataCache(printer.Handle(), CVString(L"Sub"), false, kdwSeed, false).SetCachedValue(L"v", 5L, false));
+
+    // Any two such printers would otherwise share one folder, and each read the other's values.
+    {
+        const auto nameless = SWAP_IMPORT(GetPrinterW, [](HANDLE, DWORD, BYTE*, DWORD, DWORD*) {
+            ::SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        });
+        for (const bool ports : {false, true})
+        {
+            DataCache cache(printer.Handle(), CVString(L"Sub"), ports, kdwSeed, false);
+            EXPECT_TRUE(cache.IsReadOnly());
+            EXPECT_FALSE(cache.SetCachedValue(L"w", 6L, false));
+            EXPECT_FALSE(cache.DoesCacheExist(L"v", false));
+            EXPECT_EQ(cache.GetCachedLongValue(L"v", -1, nullptr), -1);
+            cache.DeleteCache(L"v", true);
+        }
+    }
+    EXPECT_TRUE(Exists(PrinterFolder(common, printer) + L"\\Sub\\v.cache"));
+}
+
 CHILD_ROUTINE(StoreCachedValue)
 {
     HANDLE printer = nullptr;

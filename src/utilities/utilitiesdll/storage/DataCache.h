@@ -16,10 +16,11 @@ class User;
 //   payload   time of writing (FILETIME, 8)   Crc32::GetCrc(payload, key CRC) (4)
 //
 // A printer cache keeps each value, scrambled, as the file "<name>.cache" of a LowRightsStorage, and never
-// compresses. A registry cache keeps each as a REG_BINARY in the user's versioned area below the key path; off
-// HKEY_LOCAL_MACHINE it may compress a value of more than 256 bytes. A cache on HKEY_LOCAL_MACHINE without a printer
-// is read-only, as is a default-constructed cache. Values outlive the object. An object is used by one thread at a
-// time; whole values are replaced, so several processes may share them.
+// compresses; for a printer whose name cannot be read it is read-only and holds nothing. A registry cache keeps each as
+// a REG_BINARY in the user's versioned area below the key path; off HKEY_LOCAL_MACHINE it may compress a value of more
+// than 256 bytes. A cache on HKEY_LOCAL_MACHINE without a printer is read-only, as is a default-constructed cache.
+// Values outlive the object. An object is used by one thread at a time; whole values are replaced, so several processes
+// may share them.
 class Q4UTIL_API DataCache
 {
 public:
