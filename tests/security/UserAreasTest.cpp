@@ -262,20 +262,6 @@ TEST(UserFolders, GrantNothingThroughALink)
     EXPECT_THAT(folder.Writes(), IsEmpty());
 }
 
-bool HoldsNothing(const CVString& folder)
-{
-    WIN32_FIND_DATAW found;
-    const HANDLE search = ::FindFirstFileW(folder + L"\\*", &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return true;
-    int entries = 0;
-    do
-        entries += found.cFileName != CVString(L".") && found.cFileName != CVString(L"..");
-    while (::FindNextFileW(search, &found));
-    ::FindClose(search);
-    return entries == 0;
-}
-
 // Any user may make entries below the base folder, also where another user's folders will be.
 TEST(UserFolders, NeitherEnterNorHandOnALinkBelowTheBaseFolder)
 {

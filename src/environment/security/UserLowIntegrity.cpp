@@ -75,12 +75,6 @@ CVString FolderOf(const CVString& owner, bool create, bool trailingSlash, const 
     return folder;
 }
 
-void RefuseLinkBelowBase(const CVString& folder, const RaiseSite& site)
-{
-    if (IsLinkBelowLowIntegrityBase(folder))
-        Raise<ExceptionUserFailure>(site, L"A low-integrity folder is a link and is not used: " + folder);
-}
-
 } // namespace
 
 bool IsLinkBelowLowIntegrityBase(const CVString& path)
@@ -99,20 +93,23 @@ bool IsLinkBelowLowIntegrityBase(const CVString& path)
     return false;
 }
 
+bool EnsureFolderUnlessLink(const CVString& folder)
+{
+    // Before, so that nothing is made where a link leads; after, for a link that appeared meanwhile.
+    if (IsLinkBelowLowIntegrityBase(folder))
+        return false;
+    if (VFolder::DoesFolderExist(folder) != 1 && !OperatingSystem::CreateDirectoryW(folder))
+        return false;
+    return !IsLinkBelowLowIntegrityBase(folder);
+}
+
 void CreateUserFolder(const CVString& folder, const RaiseSite& site)
 {
     const CVString base = User::GetBaseLowIntegrityFolderPathCreatedAtInstall(true);
-    if (folder.FindNoCase(base) != 0)
-    {
-        OperatingSystem::CreateDirectoryW(folder);
-        return;
-    }
-    if (VFolder::DoesFolderExist(base) != 1)
+    if (folder.FindNoCase(base) == 0 && VFolder::DoesFolderExist(base) != 1)
         User::CreateBaseLowIntegrityFolderPathAndSetAccessControl();
-    // Before, so that nothing is made where a link leads; after, for a link that appeared meanwhile.
-    RefuseLinkBelowBase(folder, site);
-    OperatingSystem::CreateDirectoryW(folder);
-    RefuseLinkBelowBase(folder, site);
+    if (!EnsureFolderUnlessLink(folder) && IsLinkBelowLowIntegrityBase(folder))
+        Raise<ExceptionUserFailure>(site, L"A low-integrity folder is a link and is not used: " + folder);
 }
 
 CVString User::GetBaseLowIntegrityFolderPathCreatedAtInstall(bool trailingSlash)

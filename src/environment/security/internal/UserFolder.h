@@ -8,6 +8,10 @@
 // its maker chose. False for a path outside the base folder.
 bool IsLinkBelowLowIntegrityBase(const CVString& path);
 
+// Makes the folder with its ancestors unless it exists. False, having made nothing, when a link lies below the base
+// folder, also one that appeared while the folder was made; false too when the folder cannot be made.
+bool EnsureFolderUnlessLink(const CVString& folder);
+
 // Creates a folder with its ancestors, if it can. When one of them is the low-integrity base folder, that gets its
 // rights and its label, which nothing would add later. Below the base folder a link is neither entered nor handed on:
 // ExceptionUserFailure, naming the site.
