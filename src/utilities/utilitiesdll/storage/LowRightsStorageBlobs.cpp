@@ -3,8 +3,6 @@
 #include "utilities/utilitiesdll/storage/LowRightsStorage.h"
 
 #include "environment/security/internal/UserFolder.h"
-#include "environment/system/OperatingSystem.h"
-#include "environment/system/VFolder.h"
 #include "utilities/utilitiesdll/storage/internal/Quietly.h"
 #include "utilities/utilitiesdll/storage/SimpleFileWithCompression.h"
 #include "utilities/utilitiesdll/storage/SimpleFileWithEncryption.h"
