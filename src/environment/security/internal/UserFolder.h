@@ -9,7 +9,7 @@
 bool IsLinkBelowLowIntegrityBase(const CVString& path);
 
 // Makes the folder with its ancestors unless it exists. False, having made nothing, when a link lies below the base
-// folder, also one that appeared while the folder was made; false too when the folder cannot be made.
+// folder; false also when one appeared while the folder was made, and when the folder cannot be made.
 bool EnsureFolderUnlessLink(const CVString& folder);
 
 // Creates a folder with its ancestors, if it can. When one of them is the low-integrity base folder, that gets its
