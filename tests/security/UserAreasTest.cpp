@@ -7,6 +7,8 @@
 #include "support/Registry.h"
 #include "utilities/debuggingandexceptions/Exceptions.h"
 
+#include <functional>
+
 namespace
 {
 
@@ -258,6 +260,43 @@ TEST(UserFolders, GrantNothingThroughALink)
     SecurityRecorder folder(L"D:(A;;0x1;;;SY)");
     EXPECT_FALSE(User::CreateBaseLowIntegrityFolderPathAndSetAccessControl());
     EXPECT_THAT(folder.Writes(), IsEmpty());
+}
+
+// Any user may make entries below the base folder, also where another user's folders will be.
+TEST(UserFolders, NeitherEnterNorHandOnALinkBelowTheBaseFolder)
+{
+    const CVString owner = Owner();
+    long status = 0;
+    const struct
+    {
+        CVString link;
+        std::function<CVString()> make;
+    } cases[] = {
+        {owner, [] { return User::GetCurrentUsersLowIntegrityFolderPath(true, false); }},
+        {owner, [] { return User::GetCurrentUsersLowIntegrityFolderPath(true, true); }},
+        {L"S-1-5-XX", [] { return User::GetSpoolersLowIntegrityFolderPath(true); }},
+        {owner, [&] { return User::GetCurrentUsersFolderPathForPtPcCache(nullptr, L"A", true, status, nullptr); }},
+        {owner + L"\\A", [&] { return User::GetCurrentUsersFolderPathForPtPcCache(nullptr, L"A", true, status, L""); }},
+        {owner,
+         [] { return User::GetCurrentUsersDevmodeMergeCacheFileNameAndPath(L"A", nullptr, L"", nullptr, false); }},
+        {L"Owner\\a\\MergedDms",
+         [] { return User::GetCurrentUsersDevmodeMergeCacheFileNameAndPath(L"A", nullptr, L"Owner", nullptr, true); }},
+    };
+    for (const auto& [link, make] : cases)
+    {
+        const TempFolder target;
+        const IsolatedCommonData common;
+        LinkFolder(common.LowIntegrityBase() + L'\\' + link, target.Path());
+        EXPECT_THROW(make(), ExceptionUserFailure) << link;
+        EXPECT_TRUE(HoldsNothing(target.Path())) << link;
+    }
+
+    // Only the linked folder is refused, and only when it is to be made.
+    const TempFolder target;
+    const IsolatedCommonData common;
+    LinkFolder(common.LowIntegrityBase() + L'\\' + owner, target.Path());
+    EXPECT_EQ(User::GetCurrentUsersLowIntegrityFolderPath(false, false), common.LowIntegrityBase() + L'\\' + owner);
+    EXPECT_TRUE(Exists(User::GetSpoolersLowIntegrityFolderPath(true)));
 }
 
 } // namespace

@@ -397,4 +397,65 @@ TEST_F(LowRightsStorageTest, CopiesThePrinterPortsFolderFromTheSpoolersArea)
     EXPECT_FALSE(Exists(target + L"\\later.data"));
 }
 
+// Any user may make entries below the base folder, also where another user's folders will be.
+TEST_F(LowRightsStorageTest, NeverWritesThroughALinkBelowTheBaseFolderNorUsesOneFoundFirst)
+{
+    // The storage's own file is F\P.data below the user's folder.
+    const struct
+    {
+        const wchar_t* below;
+        const wchar_t* file;
+        bool linkFirst;
+    } cases[] = {
+        {L"", L"F\\P.data", true},
+        {L"\\F", L"P.data", true},
+        {L"", L"F\\P.data", false},
+        {L"\\F", L"P.data", false},
+    };
+    for (const auto& [below, file, linkFirst] : cases)
+    {
+        const CVString link = UserFolder() + below;
+        const TempFolder target;
+        // Where the blob would be made, beside the storage's file.
+        const CVString blobs = target / (CVString(file).Left(CVString(file).ReverseFind(L'\\') + 1) + L"Empty");
+        MakeFolder(blobs);
+        ::WritePrivateProfileStringW(L"Data", L"k", L"7", target / file);
+        ASSERT_EQ(RawText(target / file, L"Data", L"k"), L"7");
+        std::optional<LowRightsStorage> storage;
+        if (linkFirst)
+            LinkFolder(link, target.Path());
+        storage.emplace(L"P", L"F", nullptr, nullptr, nullptr);
+        // As when another instance of the process made the probe, the storage has made no folder of its own.
+        if (!linkFirst)
+        {
+            RemoveTree(UserFolder());
+            LinkFolder(link, target.Path());
+        }
+
+        // Its readers, too, give the defaults.
+        EXPECT_EQ(storage->GetLongValue(nullptr, L"k", 9), linkFirst ? 9 : 7) << link;
+        EXPECT_FALSE(storage->SetLongValue(nullptr, L"k", 1)) << link;
+        EXPECT_FALSE(storage->SetLowRightsDataValues(L"b", Bytes("b"), false, L"Empty", nullptr)) << link;
+        storage.reset();
+        EXPECT_EQ(RawText(target / file, L"Data", L"k"), L"7") << link;
+        EXPECT_TRUE(Exists(blobs) && HoldsNothing(blobs)) << link;
+        RemoveTree(link);
+    }
+}
+
+TEST_F(LowRightsStorageTest, CopiesNothingThroughALinkBelowTheBaseFolder)
+{
+    const TestPrinter printer;
+    WriteBytes(User::GetSpoolersLowIntegrityFolderPath(true) + printer.Name() + L"\\PrinterPorts\\port.data",
+               Bytes("port"));
+    for (const CVString& below : {CVString(), L'\\' + printer.Name()})
+    {
+        const TempFolder target;
+        LinkFolder(UserFolder() + below, target.Path());
+        EXPECT_FALSE(LowRightsStorage::CopyLowRightsStoragePrinterDataFromSystemUser(printer.Handle())) << below;
+        EXPECT_TRUE(HoldsNothing(target.Path())) << below;
+        RemoveTree(UserFolder());
+    }
+}
+
 } // namespace

@@ -82,6 +82,19 @@ ByteBuffer ReadBytes(const CVString& path)
     return bytes;
 }
 
+bool HoldsNothing(const CVString& folder)
+{
+    WIN32_FIND_DATAW found;
+    const win32::UniqueFind search(::FindFirstFileW(folder + L"\\*", &found));
+    if (!search)
+        return true;
+    int entries = 0;
+    do
+        entries += found.cFileName != CVString(L".") && found.cFileName != CVString(L"..");
+    while (::FindNextFileW(search.Get(), &found));
+    return entries == 0;
+}
+
 void RemoveTree(const CVString& path)
 {
     // Wine cannot remove a link itself.

@@ -28,6 +28,8 @@ void MakeFolder(const CVString& path);
 void WriteBytes(const CVString& path, const ByteBuffer& bytes);
 void CopyTo(const CVString& source, const CVString& target);
 ByteBuffer ReadBytes(const CVString& path);
+// True also for a folder that does not exist.
+bool HoldsNothing(const CVString& folder);
 // Removes a file or a folder, if there is one, without following links.
 void RemoveTree(const CVString& path);
 

@@ -177,6 +177,7 @@ TEST_F(ListView, RecognisesSelectionChangesAndDoubleClicksOnRows)
     EXPECT_FALSE(doubleClick(Control(), -1));
     EXPECT_FALSE(list.isRowDoubleClick());
     EXPECT_FALSE(doubleClick(ListView_GetHeader(Control()), 0));
+    EXPECT_FALSE(doubleClick(nullptr, 0)) << "a sender that is no window is not known to be a list view";
 }
 
 TEST_F(ListView, SortsRowsWhoseValuesRepeatAndKeepsTheValues)

@@ -169,6 +169,16 @@ TEST_F(Menu, LeavesForeignItemsAlone)
         EXPECT_FALSE(menu.measureItem(control, reinterpret_cast<LPARAM>(&measure)));
         EXPECT_FALSE(menu.drawItem(control, reinterpret_cast<LPARAM>(&draw)));
     }
+
+    // Another menu of the dialog numbers its items alike, but draws them itself.
+    PopupMenu other{dialog, dialog.Font()};
+    other.initialize({&ticked}, knFirstId);
+    MENUITEMINFOW info{.cbSize = sizeof(info), .fMask = MIIM_DATA};
+    ASSERT_TRUE(::GetMenuItemInfoW(other.getMenuHandle(), knFirstId, FALSE, &info));
+    const Canvas canvas;
+    const DRAWITEMSTRUCT draw{ODT_MENU, 0, knFirstId, ODA_DRAWENTIRE, 0, nullptr, canvas, koItem, info.dwItemData};
+    EXPECT_FALSE(menu.drawItem(0, reinterpret_cast<LPARAM>(&draw)));
+    EXPECT_TRUE(other.drawItem(0, reinterpret_cast<LPARAM>(&draw)));
 }
 
 TEST_F(Menu, DrawsInTheColoursOfTheStateAndRestoresTheContext)

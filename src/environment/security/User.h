@@ -102,9 +102,10 @@ public:
     // Below HKEY_LOCAL_MACHINE, ending with a backslash. The keys are not created.
     static CVString GetCurrentUsersLowIntegrityRegKeyName();
     static CVString GetSpoolersLowIntegrityRegKeyName();
-    // With create, the folder is made if it can be, after a missing base folder with its rights.
+    // With create, the folder is made if it can be, after a missing base folder with its rights; a folder that is a
+    // link (any reparse point) is neither entered nor returned: ExceptionUserFailure.
     static CVString GetCurrentUsersLowIntegrityFolderPath(bool create, bool trailingSlash);
-    // Ends with a backslash.
+    // Ends with a backslash. Made like the user's.
     static CVString GetSpoolersLowIntegrityFolderPath(bool create);
 
     // The names of the caches below a printer's key or folder.
@@ -126,12 +127,14 @@ public:
                                                           CVString& keyName);
     static void GetCurrentUsersRegKeyForDevmode1stLevelCache(HANDLE printer, const wchar_t* printerName, HKEY& root,
                                                              CVString& keyName);
-    // Below the given folder or, without one, the user's. The status is always 0, also when creating fails.
+    // Below the given folder or, without one, the user's. The status is always 0, also when creating fails. Below the
+    // low-integrity base folder, creating refuses a link like the user's folder does.
     static CVString GetCurrentUsersFolderPathForPtPcCache(HANDLE printer, const CVString& printerName, bool create,
                                                           long& status, const wchar_t* folder);
     // "l2c_<hash>.cache", whatever the case of the key's ASCII letters.
     static CVString GetCurrentUsersDevmodeMergeCacheFileName(const CVString& printerKey);
     // Below that owner's folder or, without one, the user's, which is then always made. The user name is not used.
+    // Creating refuses a link like the user's folder does.
     static CVString GetCurrentUsersDevmodeMergeCacheFileNameAndPath(const CVString& printerKey, const wchar_t* userName,
                                                                     const wchar_t* ownerFolder, const wchar_t* unused,
                                                                     bool create);

@@ -5,7 +5,9 @@
 #include "environment/security/User.h"
 #include "environment/system/OperatingSystem.h"
 #include "environment/system/VFolder.h"
+#include "utilities/debuggingandexceptions/internal/Raise.h"
 #include "utilities/registry/RegistryKey.h"
+#include "utilities/utilitiesdll/win32/Folder.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
 #include <shlobj.h>
@@ -64,23 +66,50 @@ CVString BaseFolder(const wchar_t* name, bool trailingSlash)
     return common + L"\\Vorla\\PrinterDriver\\V5.0\\" + name + (trailingSlash ? L"\\" : L"");
 }
 
-CVString FolderOf(const CVString& owner, bool create, bool trailingSlash)
+CVString FolderOf(const CVString& owner, bool create, bool trailingSlash, const RaiseSite& site)
 {
     const CVString base = User::GetBaseLowIntegrityFolderPathCreatedAtInstall(true);
     const CVString folder = base + owner + (trailingSlash ? L"\\" : L"");
     if (create)
-        CreateUserFolder(folder);
+        CreateUserFolder(folder, site);
     return folder;
 }
 
 } // namespace
 
-void CreateUserFolder(const CVString& folder)
+bool IsLinkBelowLowIntegrityBase(const CVString& path)
+{
+    const CVString base = User::GetBaseLowIntegrityFolderPathCreatedAtInstall(true);
+    if (path.FindNoCase(base) != 0)
+        return false;
+    for (int end = base.GetLength(); end < path.GetLength(); ++end)
+    {
+        end = path.Find(L'\\', end);
+        if (end < 0)
+            end = path.GetLength();
+        if (win32::IsLink(path.Left(end)))
+            return true;
+    }
+    return false;
+}
+
+bool EnsureFolderUnlessLink(const CVString& folder)
+{
+    // Before, so that nothing is made where a link leads; after, for a link that appeared meanwhile.
+    if (IsLinkBelowLowIntegrityBase(folder))
+        return false;
+    if (VFolder::DoesFolderExist(folder) != 1 && !OperatingSystem::CreateDirectoryW(folder))
+        return false;
+    return !IsLinkBelowLowIntegrityBase(folder);
+}
+
+void CreateUserFolder(const CVString& folder, const RaiseSite& site)
 {
     const CVString base = User::GetBaseLowIntegrityFolderPathCreatedAtInstall(true);
     if (folder.FindNoCase(base) == 0 && VFolder::DoesFolderExist(base) != 1)
         User::CreateBaseLowIntegrityFolderPathAndSetAccessControl();
-    OperatingSystem::CreateDirectoryW(folder);
+    if (!EnsureFolderUnlessLink(folder) && IsLinkBelowLowIntegrityBase(folder))
+        Raise<ExceptionUserFailure>(site, L"A low-integrity folder is a link and is not used: " + folder);
 }
 
 CVString User::GetBaseLowIntegrityFolderPathCreatedAtInstall(bool trailingSlash)
@@ -124,10 +153,12 @@ bool User::CreateBaseLowIntegrityRegSubkeyAndSetAccessControl()
 
 CVString User::GetCurrentUsersLowIntegrityFolderPath(bool create, bool trailingSlash)
 {
-    return FolderOf(ResourceAccessControl().CreateRegKeyNameBasedOnThreadOwner(), create, trailingSlash);
+    return FolderOf(ResourceAccessControl().CreateRegKeyNameBasedOnThreadOwner(), create, trailingSlash,
+                    L"User::GetCurrentUsersLowIntegrityFolderPath");
 }
 
 CVString User::GetSpoolersLowIntegrityFolderPath(bool create)
 {
-    return FolderOf(ResourceAccessControl::GetRegKeyNameForSystemAccounts(), create, true);
+    return FolderOf(ResourceAccessControl::GetRegKeyNameForSystemAccounts(), create, true,
+                    L"User::GetSpoolersLowIntegrityFolderPath");
 }

@@ -58,7 +58,7 @@ CVString User::GetCurrentUsersFolderPathForPtPcCache(HANDLE printer, const CVStr
     OperatingSystem::MakeSurePathEndsWithBackslash(path);
     path += VorlaUtilities::ConvertPrinterNameToRegistryKey(printerName, printer) + L'\\' + GetPtPcCacheRegKeyName();
     if (create)
-        CreateUserFolder(path);
+        CreateUserFolder(path, L"User::GetCurrentUsersFolderPathForPtPcCache");
     return path;
 }
 
@@ -76,6 +76,6 @@ CVString User::GetCurrentUsersDevmodeMergeCacheFileNameAndPath(const CVString& p
                           : GetCurrentUsersLowIntegrityFolderPath(/*create=*/true, /*trailingSlash=*/true);
     folder += InLowerCase(printerKey) + L'\\' + GetDevmodeMergeCacheEntriesRegKeyName();
     if (create)
-        CreateUserFolder(folder);
+        CreateUserFolder(folder, L"User::GetCurrentUsersDevmodeMergeCacheFileNameAndPath");
     return folder + L'\\' + GetCurrentUsersDevmodeMergeCacheFileName(printerKey);
 }

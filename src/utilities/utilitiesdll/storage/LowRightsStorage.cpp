@@ -3,6 +3,7 @@
 #include "utilities/utilitiesdll/storage/LowRightsStorage.h"
 
 #include "environment/print/Printer.h"
+#include "environment/security/internal/UserFolder.h"
 #include "environment/security/RevertToPrinterSelfWrapper.h"
 #include "environment/security/User.h"
 #include "environment/system/OperatingSystem.h"
@@ -42,8 +43,7 @@ void EnsureBaseFolder(LowRightsStorage::_StatusCheckEnum& status)
 LowRightsStorage::_StatusCheckEnum ProbeDisk(const CVString& dataFolder)
 {
     const CVString probe = User::GetBaseLowIntegrityFolderPathCreatedAtInstall(true) + kszProbeFile;
-    if (VFolder::DoesFolderExist(dataFolder) != 1)
-        OperatingSystem::CreateDirectoryW(dataFolder);
+    EnsureFolderUnlessLink(dataFolder);
     const bool writable =
         UTF8Ini().WritePrivateProfileInt(kszProbeSection, kszProbeKey, 1, probe) && ::DeleteFileW(probe) == TRUE;
     return writable ? LowRightsStorage::SCE_WRITABLE : LowRightsStorage::SCE_READ_ONLY;
@@ -117,6 +117,9 @@ void LowRightsStorage::InitializeObject(HANDLE printer, bool perPrinter, const w
             storage = MakeStoragePath(storage, printerFile);
         storage = MakeStoragePath(storage, folder);
         const CVString data = MakeStoragePath(storage, subFolder);
+        // Any user may have put it there, to have this user's data, or the spooler's, go where it leads.
+        if (IsLinkBelowLowIntegrityBase(data))
+            return false;
         const wchar_t* iniName = !IsEmpty(fileName)    ? fileName
                                  : !IsEmpty(subFolder) ? subFolder
                                                        : printerFile.GetLpcwstr();
@@ -184,7 +187,7 @@ bool LowRightsStorage::PrepareToWrite()
 {
     if (m_bDiskReadOnly || m_csIniFilePath.IsEmpty())
         return false;
-    return VFolder::DoesFolderExist(m_csDataFolder) == 1 || OperatingSystem::CreateDirectoryW(m_csDataFolder);
+    return EnsureFolderUnlessLink(m_csDataFolder);
 }
 
 bool LowRightsStorage::IniFileExists() const
@@ -194,7 +197,8 @@ bool LowRightsStorage::IniFileExists() const
 
 bool LowRightsStorage::DeleteLowRightsStorageSpecifiedFolder(const CVString& folder, bool recursive)
 {
-    if (VFolder::DoesFolderExist(folder) != 1)
+    // A link below the base folder may lead anywhere, and a folder found through it is not ours.
+    if (IsLinkBelowLowIntegrityBase(folder) || VFolder::DoesFolderExist(folder) != 1)
         return false;
     if (recursive)
         return OperatingSystem::DeleteDirectoryRecursively(folder, true) == 1;

@@ -2,8 +2,7 @@
 
 #include "utilities/utilitiesdll/storage/LowRightsStorage.h"
 
-#include "environment/system/OperatingSystem.h"
-#include "environment/system/VFolder.h"
+#include "environment/security/internal/UserFolder.h"
 #include "utilities/utilitiesdll/storage/internal/Quietly.h"
 #include "utilities/utilitiesdll/storage/SimpleFileWithCompression.h"
 #include "utilities/utilitiesdll/storage/SimpleFileWithEncryption.h"
@@ -31,11 +30,6 @@ ByteBuffer ReadOrDefault(const CVString& path, const ByteBuffer& defaultValue, R
         read(bytes);
         return bytes;
     });
-}
-
-bool EnsureFolder(const CVString& folder)
-{
-    return VFolder::DoesFolderExist(folder) == 1 || OperatingSystem::CreateDirectoryW(folder);
 }
 
 } // namespace
@@ -91,7 +85,7 @@ bool LowRightsStorage::SetLowRightsDataValuesToFile(const wchar_t* name, const B
 {
     return Quietly(false, [&] {
         const CVString path = BlobPath(name, subFolder, extension);
-        if (m_bDiskReadOnly || path.IsEmpty() || !EnsureFolder(MakeStoragePath(m_csDataFolder, subFolder)))
+        if (m_bDiskReadOnly || path.IsEmpty() || !EnsureFolderUnlessLink(MakeStoragePath(m_csDataFolder, subFolder)))
             return false;
         FileOf(path, compressed)->WriteTheFile(bytes, SimpleFile::FAAE_LEAVE_ATTRIBUTES);
         return true;
@@ -111,7 +105,7 @@ bool LowRightsStorage::SetLowRightsDataValuesToFile(const wchar_t* name, unsigne
     return Quietly(false, [&] {
         const CVString path = BlobPath(name, subFolder, extension);
         if (m_bDiskReadOnly || path.IsEmpty() || count > bytes.size() ||
-            !EnsureFolder(MakeStoragePath(m_csDataFolder, subFolder)))
+            !EnsureFolderUnlessLink(MakeStoragePath(m_csDataFolder, subFolder)))
             return false;
         SimpleFile(path).WriteToTheFile(shareMode, offset, count, bytes.data(), SimpleFile::FAAE_LEAVE_ATTRIBUTES);
         return true;
@@ -123,7 +117,7 @@ bool LowRightsStorage::SetEncryptedLowRightsDataValuesToFile(const wchar_t* name
 {
     return Quietly(false, [&] {
         const CVString path = BlobPath(name, subFolder, extension);
-        if (m_bDiskReadOnly || path.IsEmpty() || !EnsureFolder(MakeStoragePath(m_csDataFolder, subFolder)))
+        if (m_bDiskReadOnly || path.IsEmpty() || !EnsureFolderUnlessLink(MakeStoragePath(m_csDataFolder, subFolder)))
             return false;
         SimpleFileWithEncryption(path, SimpleFileWithEncryption::SFWE_OBFUSCATED)
             .WriteTheFile(bytes, SimpleFile::FAAE_LEAVE_ATTRIBUTES);

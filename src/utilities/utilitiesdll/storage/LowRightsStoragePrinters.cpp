@@ -3,6 +3,7 @@
 #include "utilities/utilitiesdll/storage/LowRightsStorage.h"
 
 #include "environment/print/Printer.h"
+#include "environment/security/internal/UserFolder.h"
 #include "environment/security/RevertToPrinterSelfWrapper.h"
 #include "environment/security/User.h"
 #include "environment/system/OperatingSystem.h"
@@ -71,6 +72,9 @@ bool LowRightsStorage::CopyLowRightsStoragePrinterDataFromSystemUser(HANDLE prin
         const CVString source = User::GetSpoolersLowIntegrityFolderPath(true) + MakeStoragePath(printerFile, ports);
         const CVString target = MakeStoragePath(
             MakeStoragePath(User::GetCurrentUsersLowIntegrityFolderPath(true, false), printerFile), ports);
+        // A link below the base folder may lead anywhere; nothing is copied from or into one.
+        if (IsLinkBelowLowIntegrityBase(source) || IsLinkBelowLowIntegrityBase(target))
+            return false;
         if (VFolder::DoesFolderExist(target) == 1)
             return true;
         // Into a folder that exists, every shell copies the same way.

@@ -30,16 +30,17 @@ LPARAM AsParameter(T value)
         return static_cast<LPARAM>(value);
 }
 
-// Other controls send NM_DBLCLK too, with no item behind the header.
-bool IsFromAnotherKindOfControl(const NMHDR& notification)
+// Other controls send NM_DBLCLK too, with no item behind the header. So may a sender that is no window at all, and
+// only a list view's notification is known to carry one.
+bool IsFromAListView(const NMHDR& notification)
 {
     wchar_t name[knLongestName]{};
-    return ::GetClassNameW(notification.hwndFrom, name, knLongestName) != 0 && _wcsicmp(name, WC_LISTVIEWW) != 0;
+    return ::GetClassNameW(notification.hwndFrom, name, knLongestName) != 0 && _wcsicmp(name, WC_LISTVIEWW) == 0;
 }
 
 bool IsDoubleClickOnRow(const NMHDR& notification)
 {
-    return notification.code == static_cast<UINT>(NM_DBLCLK) && !IsFromAnotherKindOfControl(notification) &&
+    return notification.code == static_cast<UINT>(NM_DBLCLK) && IsFromAListView(notification) &&
            reinterpret_cast<const NMITEMACTIVATE&>(notification).iItem >= 0;
 }
 

@@ -90,9 +90,11 @@ bool PopupMenu::drawItem(WPARAM wParam, LPARAM lParam)
     if (!IsForOwnItem(wParam, request))
         return false;
 
-    // The request's own item rather than the one with its id: the menus of one dialog may share ids.
-    if (const PopupMenuItem* item = PopupMenuItem::FromItemData(request->itemData))
-        item->drawItem(m_hOwner, request);
+    // The menus of one dialog may share ids, and the data of another's item is no record of ours.
+    const PopupMenuItem* item = findItem(request->itemID);
+    if (!item->HoldsItemData(request->itemData))
+        return false;
+    item->drawItem(m_hOwner, request);
     return true;
 }
 

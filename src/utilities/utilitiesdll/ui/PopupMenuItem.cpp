@@ -77,9 +77,9 @@ void PopupMenuItem::createMenuItemStruct()
         this};
 }
 
-const PopupMenuItem* PopupMenuItem::FromItemData(ULONG_PTR itemData)
+bool PopupMenuItem::HoldsItemData(ULONG_PTR itemData) const
 {
-    return itemData ? reinterpret_cast<const Record*>(itemData)->item : nullptr;
+    return m_poRecord && itemData == reinterpret_cast<ULONG_PTR>(m_poRecord.get());
 }
 
 CVString PopupMenuItem::getDisplayString() const

@@ -38,8 +38,8 @@ private:
     struct Record;
 
     void createMenuItemStruct();
-    // The item behind the data of a request for one of ours; null when there is none.
-    static const PopupMenuItem* FromItemData(ULONG_PTR itemData);
+    // Whether a request's item data is this item's record, which the menu was given.
+    bool HoldsItemData(ULONG_PTR itemData) const;
 
     HMENU m_hMenu;
     const PopupMenuData* m_poEntry;
