@@ -133,11 +133,16 @@ TEST_F(Folders, DeletesMatchingFilesAndTheFoldersThatBecomeEmpty)
     EXPECT_FALSE(Has(L"tree\\a.tmp") || Has(L"tree\\x.tmp") || Has(L"tree\\y\\c.tmp"));
     EXPECT_TRUE(Has(L"tree\\y\\kept"));
 
-    // A pattern may name a sub-folder, and only what lies there matches.
+    // A pattern may name a sub-folder, with either separator, and only what lies there matches.
     MakeReadOnlyFiles({L"tree\\kept"});
-    EXPECT_TRUE(OS::DeleteDirectory(L"tree", L"y\\kept"));
-    EXPECT_FALSE(Has(L"tree\\y\\kept"));
-    EXPECT_TRUE(Has(L"tree\\kept"));
+    for (const wchar_t* pattern : {L"y\\kept", L"y/kept"})
+    {
+        if (!Has(L"tree\\y\\kept"))
+            MakeReadOnlyFiles({L"tree\\y\\kept"});
+        EXPECT_TRUE(OS::DeleteDirectory(L"tree", pattern));
+        EXPECT_FALSE(Has(L"tree\\y\\kept")) << pattern;
+        EXPECT_TRUE(Has(L"tree\\kept")) << pattern;
+    }
 
     EXPECT_FALSE(OS::DeleteDirectory(L"tree", L""));
     EXPECT_FALSE(OS::DeleteDirectory(L"missing", L"*.*"));
