@@ -159,7 +159,7 @@ TEST_F(Folders, NeverTouchesTheRootOfADrive)
         return INVALID_HANDLE_VALUE;
     });
     const auto shell = SWAP_IMPORT(SHFileOperationW, [](SHFILEOPSTRUCTW*) { return 0; });
-    for (const CVString root : {L"", L"\\", L"C:", L"C:\\", L"C:\\\\"})
+    for (const CVString root : {L"", L"\\", L"C:", L"C:\\", L"C:\\\\", L"C://", L"C:\\.", L"C:\\windows\\..", L"\\."})
         EXPECT_EQ(OS::DeleteDirectoryRecursively(root, true), 0) << root;
     EXPECT_FALSE(OS::DeleteDirectory(L"", L"*.*"));
     EXPECT_FALSE(OS::CopyDirectoryUsingShell(L"", m_oRoot.Path()));
@@ -176,6 +176,22 @@ TEST_F(Folders, DeletesATreeOrOnlyItsFiles)
     EXPECT_EQ(VFolder::DeleteFolderAndItsContents(m_oRoot / L"tree\\", true), 1);
     EXPECT_FALSE(Has(L"tree"));
     EXPECT_EQ(OS::DeleteDirectoryRecursively(m_oRoot / L"tree", true), 1);
+}
+
+TEST_F(Folders, DeletesTheTreeItWasGivenWhileTheCurrentDirectoryMoves)
+{
+    MakeReadOnlyFiles({L"tree\\sub\\file", L"elsewhere\\tree\\sub\\file"});
+    {
+        // As another thread of the host may do at any moment.
+        const auto moving = SWAP_IMPORT(DeleteFileW, [&](const wchar_t* path) {
+            ::SetCurrentDirectoryW(m_oRoot / L"elsewhere");
+            return ::DeleteFileW(path);
+        });
+        EXPECT_EQ(OS::DeleteDirectoryRecursively(L"tree", true), 1);
+    }
+    ::SetCurrentDirectoryW(m_oRoot.Path());
+    EXPECT_FALSE(Has(L"tree"));
+    EXPECT_TRUE(Has(L"elsewhere\\tree\\sub\\file"));
 }
 
 TEST_F(Folders, TellsWhatResistedDeletion)

@@ -165,7 +165,15 @@ bool OperatingSystem::DeleteDirectory(const CVString& folder, const CVString& pa
 int OperatingSystem::DeleteDirectoryRecursively(CVString folder, bool descend)
 {
     RemoveTrailingBackslashIfPresent(folder);
-    return folder.GetLength() <= knDriveRootLength ? knFailed : DeleteTree(folder, descend);
+    if (folder.GetLength() <= knDriveRootLength)
+        return knFailed;
+    // Resolved once, because another thread may change the current directory during the walk. Resolved, "C://" or
+    // "C:\x\.." is seen to be a drive's root too.
+    auto root = win32::FullPath(folder);
+    if (!root)
+        return knFailed;
+    RemoveTrailingBackslashIfPresent(*root);
+    return root->GetLength() <= knDriveRootLength ? knFailed : DeleteTree(*root, descend);
 }
 
 bool OperatingSystem::DeleteDirectoryUsingShell(const CVString& folder)
