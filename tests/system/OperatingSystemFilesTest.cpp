@@ -259,6 +259,26 @@ TEST_F(Folders, TheShellIsNeverLetIntoALink)
     }
 }
 
+TEST_F(Folders, TheShellDeletesTheTreeWhoseLinksWereRemoved)
+{
+    MakeFolder(m_oRoot / L"tree");
+    MakeFolder(m_oRoot / L"elsewhere\\tree");
+    const auto moving = SWAP_IMPORT(FindFirstFileW, [&](const wchar_t* query, WIN32_FIND_DATAW* found) {
+        const HANDLE search = ::FindFirstFileW(query, found);
+        // As another thread of the host may do at any moment.
+        ::SetCurrentDirectoryW(m_oRoot / L"elsewhere");
+        return search;
+    });
+    CVString deleted;
+    const auto shell = SWAP_IMPORT(SHFileOperationW, [&](SHFILEOPSTRUCTW* request) {
+        deleted = request->pFrom;
+        return 0;
+    });
+    EXPECT_TRUE(OS::DeleteDirectoryUsingShell(L"tree"));
+    ::SetCurrentDirectoryW(m_oRoot.Path());
+    EXPECT_EQ(deleted, m_oRoot / L"tree");
+}
+
 TEST_F(Folders, CopiesAndDeletesThroughTheShell)
 {
     WriteBytes(m_oRoot / L"source\\child\\file", Bytes("content"));

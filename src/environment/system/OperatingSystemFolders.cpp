@@ -180,9 +180,14 @@ bool OperatingSystem::DeleteDirectoryUsingShell(const CVString& folder)
 {
     if (folder.IsEmpty())
         return false;
-    if (const CVString link = WithoutTrailingSeparators(folder); win32::IsLink(link) && win32::IsFolder(link))
+    // Resolved once, so that the shell deletes the very tree whose links were removed, wherever the current directory
+    // has gone meanwhile.
+    const auto path = win32::FullPath(folder);
+    if (!path)
+        return false;
+    if (const CVString link = WithoutTrailingSeparators(*path); win32::IsLink(link) && win32::IsFolder(link))
         return ::RemoveDirectoryW(link);
-    return RemoveLinksBelow(folder) && RunShellOperation(FO_DELETE, AsShellList(folder), nullptr);
+    return RemoveLinksBelow(*path) && RunShellOperation(FO_DELETE, AsShellList(*path), nullptr);
 }
 
 bool OperatingSystem::CopyFileOrDirectoryUsingShell(const CVString& source, const CVString& target)
