@@ -52,9 +52,12 @@ TEST(FolderSearch, ListsEachEntryOnceAndIsNotTrappedByALink)
     EXPECT_THAT(found,
                 UnorderedElementsAreArray({root / L"sub.txt", root / L"sub.txt\\deep", root / L"sub.txt\\loop"}));
 
-    found.clear();
-    EXPECT_TRUE(VorlaUtilities::FindFilesInSubdirectories(root.Path(), L"deep\\*.txt", true, found));
-    EXPECT_EQ(found, Names{root / L"sub.txt\\deep\\d.txt"});
+    for (const wchar_t* pattern : {L"deep\\*.txt", L"deep/*.txt"})
+    {
+        found.clear();
+        EXPECT_TRUE(VorlaUtilities::FindFilesInSubdirectories(root.Path(), pattern, true, found));
+        EXPECT_EQ(found, Names{root / L"sub.txt\\deep\\d.txt"}) << pattern;
+    }
 }
 
 TEST(FolderSearch, StartsFromTheCurrentDirectoryAndLeavesItAlone)

@@ -133,11 +133,16 @@ TEST_F(Folders, DeletesMatchingFilesAndTheFoldersThatBecomeEmpty)
     EXPECT_FALSE(Has(L"tree\\a.tmp") || Has(L"tree\\x.tmp") || Has(L"tree\\y\\c.tmp"));
     EXPECT_TRUE(Has(L"tree\\y\\kept"));
 
-    // A pattern may name a sub-folder, and only what lies there matches.
+    // A pattern may name a sub-folder, with either separator, and only what lies there matches.
     MakeReadOnlyFiles({L"tree\\kept"});
-    EXPECT_TRUE(OS::DeleteDirectory(L"tree", L"y\\kept"));
-    EXPECT_FALSE(Has(L"tree\\y\\kept"));
-    EXPECT_TRUE(Has(L"tree\\kept"));
+    for (const wchar_t* pattern : {L"y\\kept", L"y/kept"})
+    {
+        if (!Has(L"tree\\y\\kept"))
+            MakeReadOnlyFiles({L"tree\\y\\kept"});
+        EXPECT_TRUE(OS::DeleteDirectory(L"tree", pattern));
+        EXPECT_FALSE(Has(L"tree\\y\\kept")) << pattern;
+        EXPECT_TRUE(Has(L"tree\\kept")) << pattern;
+    }
 
     EXPECT_FALSE(OS::DeleteDirectory(L"tree", L""));
     EXPECT_FALSE(OS::DeleteDirectory(L"missing", L"*.*"));
@@ -154,7 +159,7 @@ TEST_F(Folders, NeverTouchesTheRootOfADrive)
         return INVALID_HANDLE_VALUE;
     });
     const auto shell = SWAP_IMPORT(SHFileOperationW, [](SHFILEOPSTRUCTW*) { return 0; });
-    for (const CVString root : {L"", L"\\", L"C:", L"C:\\", L"C:\\\\"})
+    for (const CVString root : {L"", L"\\", L"C:", L"C:\\", L"C:\\\\", L"C://", L"C:\\.", L"C:\\windows\\..", L"\\."})
         EXPECT_EQ(OS::DeleteDirectoryRecursively(root, true), 0) << root;
     EXPECT_FALSE(OS::DeleteDirectory(L"", L"*.*"));
     EXPECT_FALSE(OS::CopyDirectoryUsingShell(L"", m_oRoot.Path()));
@@ -171,6 +176,22 @@ TEST_F(Folders, DeletesATreeOrOnlyItsFiles)
     EXPECT_EQ(VFolder::DeleteFolderAndItsContents(m_oRoot / L"tree\\", true), 1);
     EXPECT_FALSE(Has(L"tree"));
     EXPECT_EQ(OS::DeleteDirectoryRecursively(m_oRoot / L"tree", true), 1);
+}
+
+TEST_F(Folders, DeletesTheTreeItWasGivenWhileTheCurrentDirectoryMoves)
+{
+    MakeReadOnlyFiles({L"tree\\sub\\file", L"elsewhere\\tree\\sub\\file"});
+    {
+        // As another thread of the host may do at any moment.
+        const auto moving = SWAP_IMPORT(DeleteFileW, [&](const wchar_t* path) {
+            ::SetCurrentDirectoryW(m_oRoot / L"elsewhere");
+            return ::DeleteFileW(path);
+        });
+        EXPECT_EQ(OS::DeleteDirectoryRecursively(L"tree", true), 1);
+    }
+    ::SetCurrentDirectoryW(m_oRoot.Path());
+    EXPECT_FALSE(Has(L"tree"));
+    EXPECT_TRUE(Has(L"elsewhere\\tree\\sub\\file"));
 }
 
 TEST_F(Folders, TellsWhatResistedDeletion)
@@ -236,6 +257,26 @@ TEST_F(Folders, TheShellIsNeverLetIntoALink)
             RemoveTree(m_oRoot / L"tree");
         }
     }
+}
+
+TEST_F(Folders, TheShellDeletesTheTreeWhoseLinksWereRemoved)
+{
+    MakeFolder(m_oRoot / L"tree");
+    MakeFolder(m_oRoot / L"elsewhere\\tree");
+    const auto moving = SWAP_IMPORT(FindFirstFileW, [&](const wchar_t* query, WIN32_FIND_DATAW* found) {
+        const HANDLE search = ::FindFirstFileW(query, found);
+        // As another thread of the host may do at any moment.
+        ::SetCurrentDirectoryW(m_oRoot / L"elsewhere");
+        return search;
+    });
+    CVString deleted;
+    const auto shell = SWAP_IMPORT(SHFileOperationW, [&](SHFILEOPSTRUCTW* request) {
+        deleted = request->pFrom;
+        return 0;
+    });
+    EXPECT_TRUE(OS::DeleteDirectoryUsingShell(L"tree"));
+    ::SetCurrentDirectoryW(m_oRoot.Path());
+    EXPECT_EQ(deleted, m_oRoot / L"tree");
 }
 
 TEST_F(Folders, CopiesAndDeletesThroughTheShell)

@@ -201,7 +201,7 @@ public:
     static bool DeleteDirectory(const CVString& folder, const CVString& pattern);
     // Deletes a folder with its files, and with descend its sub-folders; otherwise they stay, and the folder with
     // them. 1 when done or the folder cannot be listed; 0 at the first entry that resists, and for a path as short as
-    // a drive's root; -1 when only the emptied folder resists.
+    // a drive's root or one that leads to it; -1 when only the emptied folder resists.
     static int DeleteDirectoryRecursively(CVString folder, bool descend);
 
     // Through the shell, without any window or question.

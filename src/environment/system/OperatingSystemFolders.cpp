@@ -165,16 +165,29 @@ bool OperatingSystem::DeleteDirectory(const CVString& folder, const CVString& pa
 int OperatingSystem::DeleteDirectoryRecursively(CVString folder, bool descend)
 {
     RemoveTrailingBackslashIfPresent(folder);
-    return folder.GetLength() <= knDriveRootLength ? knFailed : DeleteTree(folder, descend);
+    if (folder.GetLength() <= knDriveRootLength)
+        return knFailed;
+    // Resolved once, because another thread may change the current directory during the walk. Resolved, "C://" or
+    // "C:\x\.." is seen to be a drive's root too.
+    auto root = win32::FullPath(folder);
+    if (!root)
+        return knFailed;
+    RemoveTrailingBackslashIfPresent(*root);
+    return root->GetLength() <= knDriveRootLength ? knFailed : DeleteTree(*root, descend);
 }
 
 bool OperatingSystem::DeleteDirectoryUsingShell(const CVString& folder)
 {
     if (folder.IsEmpty())
         return false;
-    if (const CVString link = WithoutTrailingSeparators(folder); win32::IsLink(link) && win32::IsFolder(link))
+    // Resolved once, so that the shell deletes the very tree whose links were removed, wherever the current directory
+    // has gone meanwhile.
+    const auto path = win32::FullPath(folder);
+    if (!path)
+        return false;
+    if (const CVString link = WithoutTrailingSeparators(*path); win32::IsLink(link) && win32::IsFolder(link))
         return ::RemoveDirectoryW(link);
-    return RemoveLinksBelow(folder) && RunShellOperation(FO_DELETE, AsShellList(folder), nullptr);
+    return RemoveLinksBelow(*path) && RunShellOperation(FO_DELETE, AsShellList(*path), nullptr);
 }
 
 bool OperatingSystem::CopyFileOrDirectoryUsingShell(const CVString& source, const CVString& target)

@@ -3,6 +3,8 @@
 #include "utilities/utilitiesdll/win32/Fetch.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
+#include <algorithm>
+
 namespace win32
 {
 
@@ -23,8 +25,10 @@ FolderListing::FolderListing(const CVString& folder, const CVString& pattern)
         return;
 
     const CVString query = JoinPath(folder, pattern);
-    // A pattern may name a sub-folder, where its matches then lie.
-    const CVString parent = query.Left(query.ReverseFind(L'\\') + 1);
+    // A pattern may name a sub-folder, where its matches then lie. The system reads "/" as a backslash there, so the
+    // folder ends at the last of either; it is named with backslashes only.
+    CVString parent = query.Left(std::max(query.ReverseFind(L'\\'), query.ReverseFind(L'/')) + 1);
+    parent.Replace(L"/", L"\\");
     WIN32_FIND_DATAW found{};
     const UniqueFind search(::FindFirstFileW(query, &found));
     if (!search)
