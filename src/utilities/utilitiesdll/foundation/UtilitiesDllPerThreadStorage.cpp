@@ -139,9 +139,7 @@ Stack& UtilitiesDllPerThreadStorage::GetStack(std::unique_ptr<Stack> UtilitiesDl
         s_eMarker = Marker::ReportingFailure;
         RaiseWithoutContext<ExceptionAccessPriorToInitialization>(unloadedSite);
     }
-    // Only a thread that the failure left without storage is given the shared stack: the others keep their own, which
-    // no other thread pushes onto, and which still hold their contexts.
-    if (s_eMarker == Marker::ReportingFailure && !StorageOfThisThread())
+    if (s_eMarker == Marker::ReportingFailure)
     {
         static Stack s_oFallback;
         return s_oFallback;

@@ -107,7 +107,8 @@ void DataCache::DataCacheInit(HANDLE printer, HKEY root, const CVString& keyPath
         if (root == HKEY_LOCAL_MACHINE)
         {
             m_bCompress = false;
-            if (m_bPrinterCache)
+            // Without its name a printer has no storage of its own: every such printer would share one.
+            if (m_bPrinterCache && !printerName.IsEmpty())
                 m_poStorage = std::make_unique<LowRightsStorage>(
                     printer, printerName, ports ? VorlaUtilities::GetPrinterPortsKey() : CVString(), m_csKeyPath,
                     kszExtension, root);
@@ -226,7 +227,7 @@ ByteBuffer DataCache::ReadStored(const wchar_t* name, bool spooler)
 {
     if (m_poStorage)
         return m_poStorage->GetLowRightsDataValues(name, {}, m_bCompress, 0, nullptr, kszExtension);
-    if (!m_csKeyPath.IsEmpty())
+    if (!m_bPrinterCache && !m_csKeyPath.IsEmpty())
         return m_poUser->GetUserDataBytesFromRegistry(m_csKeyPath, name, {}, true, spooler);
     return {};
 }
@@ -290,7 +291,8 @@ bool DataCache::DoesCacheExist(const wchar_t* name, bool spooler)
             return false;
         if (m_poStorage)
             return m_poStorage->DoesLowRightsDataExist(m_csKeyPath, GetDataCacheFileName(name));
-        return !m_csKeyPath.IsEmpty() && m_poUser->DoesUserDataExistInRegistry(m_csKeyPath, name, true, spooler);
+        return !m_bPrinterCache && !m_csKeyPath.IsEmpty() &&
+               m_poUser->DoesUserDataExistInRegistry(m_csKeyPath, name, true, spooler);
     }
     catch (const ExceptionUserFailure&)
     {
@@ -309,7 +311,7 @@ void DataCache::DeleteCache(const wchar_t* name, bool deleteKey)
             m_poStorage->DeleteLowRightsData(GetDataCacheFileName(name), nullptr, nullptr);
             return;
         }
-        if (m_csKeyPath.IsEmpty())
+        if (m_bPrinterCache || m_csKeyPath.IsEmpty())
             return;
         m_poUser->DeleteUserDataInRegistry(m_csKeyPath, name, true);
         if (deleteKey)
