@@ -161,6 +161,17 @@ TEST(PerThreadStorage, ALackOfMemoryCanBeReportedAndPasses)
     }).join();
 }
 
+TEST(PerThreadStorage, ALackOfMemoryOnOneThreadLeavesTheOthersTheirOwnStacks)
+{
+    const ExecutionContextStack* own = &Storage::GetExecutionContextStack();
+    std::jthread([] {
+        const auto refused = SWAP_IMPORT(LocalAlloc, [](auto...) { return nullptr; });
+        EXPECT_TRUE(Thrown<ExceptionOutOfMemory>(Storage::GetExecutionContextStack));
+    }).join();
+    EXPECT_EQ(&Storage::GetExecutionContextStack(), own);
+    std::jthread([] { Storage::GetUtilitiesDllPerThreadStorageObject(); }).join();
+}
+
 TEST(PerThreadStorage, UseAfterTheCleanUpRaises)
 {
     std::optional<SharedPtr<int>> survivor(std::in_place);

@@ -139,7 +139,9 @@ Stack& UtilitiesDllPerThreadStorage::GetStack(std::unique_ptr<Stack> UtilitiesDl
         s_eMarker = Marker::ReportingFailure;
         RaiseWithoutContext<ExceptionAccessPriorToInitialization>(unloadedSite);
     }
-    if (s_eMarker == Marker::ReportingFailure)
+    // Only a thread that the failure left without storage is given the shared stack: the others keep their own, which
+    // no other thread pushes onto, and which still hold their contexts.
+    if (s_eMarker == Marker::ReportingFailure && !StorageOfThisThread())
     {
         static Stack s_oFallback;
         return s_oFallback;

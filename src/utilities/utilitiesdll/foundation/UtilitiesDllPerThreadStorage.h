@@ -28,7 +28,8 @@ public:
     static UtilitiesDllPerThreadStorage& GetUtilitiesDllPerThreadStorageObject();
     static FixedBlockSizeMemoryPool& GetSharedPtrMemoryPool();
 
-    // After such a failure these give a process-wide stack instead, so that the failure itself can be reported.
+    // After such a failure these give a thread that has no storage a process-wide stack instead, so that the failure
+    // itself can be reported.
     static ExecutionContextStack& GetExecutionContextStack();
     static ConstraintExecutionContextStack& GetConstraintExecutionContextStack();
 
