@@ -77,4 +77,23 @@ TEST(ExecutionContext, ConstraintScopesLeaveATrail)
               L"NOT_SPECIFIED::COMMENT::  ");
 }
 
+TEST(ExecutionContext, ALifetimeWithoutAContextIsReportedAsNone)
+{
+    ExecutionContextStack stack;
+    const ExecutionContextLifetime outer(
+        stack, std::make_unique<BasicExecutionContext>(ECIE_GENERATE_VPIF, L"", L"f", 3, true, L""));
+    {
+        const ExecutionContextLifetime none(stack, nullptr);
+        EXPECT_EQ(stack.GetMostRecentContextDisplayString(true), L"<No Context>");
+        EXPECT_THAT(stack.GetMultiLineDisplayString(true).GetLpcwstr(),
+                    testing::EndsWith(L"(2 levels deep):\r\n  GENERATE_VPIF\r\n    <No Context>\r\n"));
+    }
+    EXPECT_NE(stack.GetMostRecentContextDisplayString(true), L"<No Context>");
+
+    ConstraintExecutionContextStack constraints;
+    const ConstraintExecutionContextLifetime none(constraints, nullptr);
+    EXPECT_EQ(constraints.GetMostRecentContext(), CECIE_NOT_SPECIFIED);
+    EXPECT_EQ(constraints.GetStackString(), L"\r\n\t\t\t\t  <No Context>\r\n\t\t\t");
+}
+
 } // namespace

@@ -6,7 +6,10 @@
 namespace
 {
 
-// One line for each context, outermost first, each indented two blanks more than the one before.
+constexpr wchar_t kszNoContext[] = L"<No Context>";
+
+// One line for each context, outermost first, each indented two blanks more than the one before. A lifetime given no
+// context holds its place on the stack, and is reported as none rather than read.
 template <class Contexts, class Describe>
 CVString IndentedLines(const Contexts& contexts, CVString indent, Describe describe)
 {
@@ -14,7 +17,7 @@ CVString IndentedLines(const Contexts& contexts, CVString indent, Describe descr
     for (const auto& context : contexts)
     {
         indent += L"  ";
-        lines += indent + describe(*context) + L"\r\n";
+        lines += indent + (context.Get() ? describe(*context) : CVString(kszNoContext)) + L"\r\n";
     }
     return lines;
 }
@@ -30,7 +33,8 @@ CVString Report(const wchar_t* title, const Contexts& contexts, bool withMessage
 template <class Contexts>
 CVString MostRecent(const Contexts& contexts, bool withMessage)
 {
-    return contexts.empty() ? CVString(L"<No Context>") : contexts.back()->GetDumpDisplayString(withMessage);
+    return contexts.empty() || !contexts.back().Get() ? CVString(kszNoContext)
+                                                      : contexts.back()->GetDumpDisplayString(withMessage);
 }
 
 } // namespace
@@ -102,7 +106,7 @@ CVString ConstraintExecutionContextStack::GetMostRecentContextDisplayString(bool
 
 int ConstraintExecutionContextStack::GetMostRecentContext() const
 {
-    return m_voContexts.empty() ? CECIE_NOT_SPECIFIED : m_voContexts.back()->GetContext();
+    return m_voContexts.empty() || !m_voContexts.back().Get() ? CECIE_NOT_SPECIFIED : m_voContexts.back()->GetContext();
 }
 
 CVString ConstraintExecutionContextStack::GetStackString() const
