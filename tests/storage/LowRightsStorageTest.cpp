@@ -157,6 +157,11 @@ TEST_F(LowRightsStorageTest, RefusesLineBreaksAndUnbelievableSizes)
     for (const wchar_t* value : {L"v\r\n[t]\r\nx=1", L"v\r", L"v\n"})
         EXPECT_FALSE(storage.SetStringValue(L"s", L"k", value));
     EXPECT_FALSE(storage.SetBytesValue(L"s", L"k\n", Bytes("x")));
+    // Without a key the platform would delete the whole section.
+    EXPECT_FALSE(storage.SetLongValue(L"s", nullptr, 1));
+    EXPECT_FALSE(storage.SetStringValue(L"s", nullptr, L"v"));
+    EXPECT_FALSE(storage.SetBooleanValue(L"s", nullptr, true));
+    EXPECT_FALSE(storage.SetLong64Value(L"s", nullptr, 1));
     EXPECT_EQ(ReadBytes(file), before);
 
     // Others write this file: a size beyond it gives the default without an allocation of that size.
@@ -236,6 +241,28 @@ TEST_F(LowRightsStorageTest, DeletesValuesSectionsAndChildSections)
     std::vector<CVString> names;
     storage.EnumKeyNames(names);
     EXPECT_EQ(names, (std::vector<CVString>{L"Data", L"other"}));
+
+    // A call that answers true has deleted the child sections, whichever allocation fails.
+    for (size_t failing = 1;; ++failing)
+    {
+        ASSERT_TRUE(storage.SetLongValue(L"parent", L"child", 1) && storage.SetLongValue(L"child", L"k", 1));
+        bool deleted = false;
+        bool happened = false;
+        {
+            const InjectedFault fault(Fault::Allocation, failing);
+            deleted = storage.DeleteKeyAndSubkeys(L"parent");
+            happened = fault.Happened();
+        }
+        if (deleted)
+        {
+            EXPECT_EQ(storage.GetCountOfSubKeys(L"child"), 0u) << "allocation " << failing;
+        }
+        if (!happened)
+        {
+            EXPECT_TRUE(deleted);
+            break;
+        }
+    }
 }
 
 TEST_F(LowRightsStorageTest, KeepsTheOtherKeysOfASectionWhenItCannotListThem)

@@ -52,7 +52,7 @@ public:
 
     void Dump() const;
 
-    // ---- Typed values. A value, key or section with a line break is refused.
+    // ---- Typed values. A value, key or section with a line break is refused, and so is a write without a key.
 
     bool GetBooleanValue(const wchar_t* section, const wchar_t* key, bool defaultValue);
     long GetLongValue(const wchar_t* section, const wchar_t* key, long defaultValue);
@@ -73,7 +73,7 @@ public:
     // True when there is no INI file. Deleting the last key of a section deletes the section.
     bool DeleteValue(const wchar_t* section, const wchar_t* key);
     bool DeleteKey(const wchar_t* section);
-    // Also deletes the sections that the section's keys name.
+    // Also deletes the sections that the section's keys name; false when those keys cannot be listed.
     bool DeleteKeyAndSubkeys(const wchar_t* section);
 
     // Append the section names, or a section's key names; true when names is then not empty.

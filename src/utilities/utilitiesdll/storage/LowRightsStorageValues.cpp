@@ -204,7 +204,8 @@ bool LowRightsStorage::SetBooleanValue(const wchar_t* section, const wchar_t* ke
 bool LowRightsStorage::SetLongValue(const wchar_t* section, const wchar_t* key, long value)
 {
     return Quietly(false, [&] {
-        if (!IsOneLine(section) || !IsOneLine(key) || !PrepareToWrite() || !StartUnicodeFile(m_csIniFilePath))
+        // Without a key the platform would delete the whole section.
+        if (!key || !IsOneLine(section) || !IsOneLine(key) || !PrepareToWrite() || !StartUnicodeFile(m_csIniFilePath))
             return false;
         return m_oIniFile.WritePrivateProfileInt(SectionOrDefault(section), key, static_cast<int>(value),
                                                  m_csIniFilePath);
@@ -221,7 +222,7 @@ bool LowRightsStorage::SetLong64Value(const wchar_t* section, const wchar_t* key
 bool LowRightsStorage::SetStringValue(const wchar_t* section, const wchar_t* key, const CVString& value)
 {
     return Quietly(false, [&] {
-        if (!IsOneLine(section) || !IsOneLine(key) || !IsOneLine(value) || !PrepareToWrite() ||
+        if (!key || !IsOneLine(section) || !IsOneLine(key) || !IsOneLine(value) || !PrepareToWrite() ||
             !StartUnicodeFile(m_csIniFilePath))
             return false;
         return m_oIniFile.WritePrivateProfileStringW(SectionOrDefault(section), key, value, m_csIniFilePath);
@@ -276,8 +277,8 @@ bool LowRightsStorage::DeleteKeyAndSubkeys(const wchar_t* section)
             return false;
         if (!IniFileExists())
             return true;
-        std::vector<CVString> keys;
-        EnumSubKeyNames(section, keys);
+        // Keys that cannot be listed fail the call: their child sections would stay.
+        const std::vector<CVString> keys = KeyNamesOf(m_csIniFilePath, SectionOrDefault(section));
         bool deleted = true;
         for (const CVString& key : keys)
         {
