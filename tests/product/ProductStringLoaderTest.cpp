@@ -52,9 +52,14 @@ TEST(ProductStringLoader, TheFirstTextSetForAValueWinsOverEveryRule)
 
 TEST(ProductStringLoader, HandsOutOnlyInitialisedProductData)
 {
+    BindTexts(Texts::Ids);
     ProductData product;
     ProductStringLoader loader(product);
     EXPECT_EQ(loader.GetProductDataPointer(), nullptr);
+    // Without product data no family rule applies.
+    EXPECT_EQ(loader.GetStringForValue(tagValueEnum{6010}), L"3748");
+    EXPECT_EQ(loader.GetStringForValue(tagValueEnum{6405}), L"1776");
+    EXPECT_EQ(loader.GetStringForValue(tagValueEnum{7899}), L"2829");
     product.Initialize(nullptr, L"no such model", ProductData::MT_MODEL_NAME, {});
     EXPECT_EQ(loader.GetProductDataPointer(), &product);
 }
