@@ -4,7 +4,11 @@
 #include "support/TestDialog.h"
 #include "utilities/utilitiesdll/ui/CActivityIndicator.h"
 
+#include <array>
 #include <commctrl.h>
+#include <cstring>
+#include <cwctype>
+#include <stdexcept>
 #include <thread>
 
 namespace
@@ -84,6 +88,158 @@ std::vector<LRESULT> PositionsAfterTicks(CActivityIndicator& indicator, HWND dia
 bool HasStyle(HWND window, int kind, LONG style)
 {
     return ::GetWindowLongW(window, kind) & style;
+}
+
+// One control of a dialog template, as the system reads it.
+struct TemplateControl
+{
+    std::wstring className;
+    DWORD id;
+    std::array<short, 4> place; // left, top, width and height in dialog units
+    DWORD style;
+    std::wstring text;
+
+    bool operator==(const TemplateControl&) const = default;
+};
+
+void PrintTo(const TemplateControl& control, std::ostream* out)
+{
+    *out << testing::PrintToString(control.className) << " " << control.id << " at "
+         << testing::PrintToString(control.place) << " style 0x" << std::hex << control.style << std::dec << " "
+         << testing::PrintToString(control.text);
+}
+
+// The fields of an extended dialog template that the library relies on.
+struct DialogTemplate
+{
+    DWORD style;
+    DWORD extendedStyle;
+    SIZE size;
+    std::wstring caption;
+    WORD points;
+    std::wstring typeface;
+    std::vector<TemplateControl> controls;
+};
+
+// Reads an extended dialog template field by field, with the alignment of its records.
+class TemplateReader
+{
+public:
+    explicit TemplateReader(const BYTE* bytes, DWORD size) : m_pbyAt(bytes), m_pbyEnd(bytes + size) {}
+
+    template <class Field>
+    Field Take()
+    {
+        if (m_pbyAt + sizeof(Field) > m_pbyEnd)
+            throw std::out_of_range("past the end of the template");
+        Field field;
+        std::memcpy(&field, m_pbyAt, sizeof(Field));
+        m_pbyAt += sizeof(Field);
+        return field;
+    }
+
+    // A text, or an ordinal after 0xFFFF; a class name is lower-cased, since the system finds classes regardless of
+    // case and the resource compiler writes names in upper case.
+    std::wstring TakeTextOrOrdinal(bool isClass = false)
+    {
+        std::wstring text;
+        for (wchar_t unit = Take<wchar_t>(); unit; unit = Take<wchar_t>())
+        {
+            if (unit == 0xFFFF && text.empty())
+                return L"#" + std::to_wstring(Take<WORD>());
+            text += isClass ? static_cast<wchar_t>(std::towlower(unit)) : unit;
+        }
+        return text;
+    }
+
+    void AlignTo(size_t boundary)
+    {
+        while (reinterpret_cast<uintptr_t>(m_pbyAt) % boundary)
+            ++m_pbyAt;
+    }
+
+private:
+    const BYTE* m_pbyAt;
+    const BYTE* m_pbyEnd;
+};
+
+DialogTemplate ReadTemplate(WORD id)
+{
+    const HMODULE library = ::GetModuleHandleW(L"q4utilQN.dll");
+    const HRSRC found =
+        ::FindResourceExW(library, RT_DIALOG, MAKEINTRESOURCEW(id), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    if (!found)
+        throw std::runtime_error("no template " + std::to_string(id));
+    TemplateReader reader(static_cast<const BYTE*>(::LockResource(::LoadResource(library, found))),
+                          ::SizeofResource(library, found));
+    if (reader.Take<WORD>() != 1 || reader.Take<WORD>() != 0xFFFF)
+        throw std::runtime_error("not an extended template");
+    DialogTemplate dialog{};
+    reader.Take<DWORD>(); // help id
+    dialog.extendedStyle = reader.Take<DWORD>();
+    dialog.style = reader.Take<DWORD>();
+    const WORD controls = reader.Take<WORD>();
+    reader.Take<std::array<short, 2>>(); // position
+    dialog.size.cx = reader.Take<short>();
+    dialog.size.cy = reader.Take<short>();
+    EXPECT_EQ(reader.TakeTextOrOrdinal(), L"") << "menu";
+    EXPECT_EQ(reader.TakeTextOrOrdinal(), L"") << "window class";
+    dialog.caption = reader.TakeTextOrOrdinal();
+    if (dialog.style & DS_SETFONT)
+    {
+        dialog.points = reader.Take<WORD>();
+        reader.Take<std::array<BYTE, 4>>(); // weight, italic, character set
+        dialog.typeface = reader.TakeTextOrOrdinal();
+    }
+    for (WORD index = 0; index < controls; ++index)
+    {
+        reader.AlignTo(sizeof(DWORD));
+        TemplateControl control{};
+        reader.Take<DWORD>(); // help id
+        EXPECT_EQ(reader.Take<DWORD>(), 0u) << "extended style of control " << index;
+        control.style = reader.Take<DWORD>();
+        for (short& field : control.place)
+            field = reader.Take<short>();
+        control.id = reader.Take<DWORD>();
+        control.className = reader.TakeTextOrOrdinal(true);
+        control.text = reader.TakeTextOrOrdinal();
+        EXPECT_EQ(reader.Take<WORD>(), 0u) << "creation data of control " << index;
+        dialog.controls.push_back(control);
+    }
+    return dialog;
+}
+
+TEST(ActivityIndicatorTemplates, AreTheFourDialogsTheIndicatorShows)
+{
+    constexpr DWORD kdwDialogStyle = WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS;
+    const std::wstring staticClass = L"#" + std::to_wstring(0x0082); // the system's ordinal of its static class
+    const TemplateControl message{
+        staticClass, knMessageLine, {10, 8, 182, 17}, WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT, L"_Activity Message"};
+    const auto bar = [](short top) {
+        return TemplateControl{L"msctls_progress32", knBar, {10, top, 182, 14}, WS_CHILD | WS_VISIBLE | WS_BORDER, L""};
+    };
+    const struct
+    {
+        WORD id;
+        DWORD extendedStyle;
+        LONG height;
+        std::vector<TemplateControl> controls;
+    } cases[] = {{173, 0, 52, {message, bar(31)}},
+                 {174, 0, 31, {bar(9)}},
+                 {175, WS_EX_LAYOUTRTL, 52, {message, bar(31)}},
+                 {176, WS_EX_LAYOUTRTL, 31, {bar(9)}}};
+    for (const auto& [id, extendedStyle, height, controls] : cases)
+    {
+        SCOPED_TRACE(id);
+        const DialogTemplate dialog = ReadTemplate(id);
+        EXPECT_EQ(dialog.style, kdwDialogStyle);
+        EXPECT_EQ(dialog.extendedStyle, extendedStyle);
+        EXPECT_THAT(dialog.size, testing::FieldsAre(202, height));
+        EXPECT_EQ(dialog.caption, L"_Activity Title");
+        EXPECT_EQ(dialog.points, 8);
+        EXPECT_EQ(dialog.typeface, L"MS Shell Dlg");
+        EXPECT_EQ(dialog.controls, controls);
+    }
 }
 
 TEST_F(ActivityIndicator, ShowsItsTextsFromAThreadOfItsOwn)

@@ -75,8 +75,10 @@ protected:
                     ::PostMessageW(dialog, WM_KEYDOWN, key, 0);
             }
             const bool drawn = message == WM_DRAWITEM && menu.drawItem(wParam, lParam);
+            const bool measured = message == WM_MEASUREITEM && menu.measureItem(wParam, lParam);
             drawnItems += drawn;
-            return drawn || (message == WM_MEASUREITEM && menu.measureItem(wParam, lParam));
+            measuredItems += measured;
+            return drawn || measured;
         });
         const PopupMenuData* chosen = menu.displayMenu({5, 5}, false);
         dialog.OnMessage(nullptr);
@@ -90,6 +92,7 @@ protected:
     TestDialog dialog;
     PopupMenu menu{dialog, dialog.Font()};
     int drawnItems = 0;
+    int measuredItems = 0;
 };
 
 TEST_F(Menu, NumbersItsItemsAndTellsScreenReadersTheirTexts)
@@ -119,6 +122,7 @@ TEST_F(Menu, ReturnsTheEntryChosenByKeysOrNullWhenDismissed)
 {
     EXPECT_EQ(Track({VK_DOWN, VK_DOWN, VK_RETURN}), &ticked);
     EXPECT_GE(drawnItems, 3);
+    EXPECT_GE(measuredItems, 3);
     EXPECT_EQ(Track({VK_DOWN, VK_ESCAPE}), nullptr);
     Build(0);
     EXPECT_EQ(Track({VK_ESCAPE}), nullptr);
@@ -146,7 +150,7 @@ TEST_F(Menu, MeasuresItemsInTheDialogsFontInEitherDirection)
     ::GetTextExtentPoint32W(canvas, L"Ticked", 6, &text);
     const int width = text.cx + ::GetSystemMetrics(SM_CXMENUCHECK);
 
-    MEASUREITEMSTRUCT request{ODT_MENU, 0, knFirstId + 1};
+    MEASUREITEMSTRUCT request{ODT_MENU, 0, knFirstId + 1, 0, 0, InfoOf(knFirstId + 1).dwItemData};
     EXPECT_TRUE(menu.measureItem(0, reinterpret_cast<LPARAM>(&request)));
     EXPECT_EQ(static_cast<int>(request.itemWidth), width);
     EXPECT_EQ(static_cast<int>(request.itemHeight), text.cy + 1);
@@ -170,7 +174,7 @@ TEST_F(Menu, LeavesForeignItemsAlone)
         EXPECT_FALSE(menu.drawItem(control, reinterpret_cast<LPARAM>(&draw)));
     }
 
-    // Another menu of the dialog numbers its items alike, but draws them itself.
+    // Another menu of the dialog numbers its items alike, but measures and draws them itself.
     PopupMenu other{dialog, dialog.Font()};
     other.initialize({&ticked}, knFirstId);
     MENUITEMINFOW info{.cbSize = sizeof(info), .fMask = MIIM_DATA};
@@ -179,6 +183,10 @@ TEST_F(Menu, LeavesForeignItemsAlone)
     const DRAWITEMSTRUCT draw{ODT_MENU, 0, knFirstId, ODA_DRAWENTIRE, 0, nullptr, canvas, koItem, info.dwItemData};
     EXPECT_FALSE(menu.drawItem(0, reinterpret_cast<LPARAM>(&draw)));
     EXPECT_TRUE(other.drawItem(0, reinterpret_cast<LPARAM>(&draw)));
+    MEASUREITEMSTRUCT measure{ODT_MENU, 0, knFirstId, 0, 0, info.dwItemData};
+    EXPECT_FALSE(menu.measureItem(0, reinterpret_cast<LPARAM>(&measure)));
+    EXPECT_EQ(measure.itemWidth, 0u);
+    EXPECT_TRUE(other.measureItem(0, reinterpret_cast<LPARAM>(&measure)));
 }
 
 TEST_F(Menu, DrawsInTheColoursOfTheStateAndRestoresTheContext)

@@ -67,7 +67,11 @@ const PopupMenuData* PopupMenu::displayMenu(POINT point, bool inScreenCoordinate
 template <class Request>
 bool PopupMenu::IsForOwnItem(WPARAM control, const Request* request) const
 {
-    return control == 0 && request && request->CtlType == ODT_MENU && findItem(request->itemID);
+    if (control != 0 || !request || request->CtlType != ODT_MENU)
+        return false;
+    // The menus of one window may share ids, and the data of another's item is no record of ours.
+    const PopupMenuItem* item = findItem(request->itemID);
+    return item && item->HoldsItemData(request->itemData);
 }
 
 bool PopupMenu::measureItem(WPARAM wParam, LPARAM lParam)
@@ -90,11 +94,7 @@ bool PopupMenu::drawItem(WPARAM wParam, LPARAM lParam)
     if (!IsForOwnItem(wParam, request))
         return false;
 
-    // The menus of one dialog may share ids, and the data of another's item is no record of ours.
-    const PopupMenuItem* item = findItem(request->itemID);
-    if (!item->HoldsItemData(request->itemData))
-        return false;
-    item->drawItem(m_hOwner, request);
+    findItem(request->itemID)->drawItem(m_hOwner, request);
     return true;
 }
 
