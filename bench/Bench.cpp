@@ -42,16 +42,42 @@ Row::Row(const char* title, Goal goal, std::function<double()> measure)
 
 void Use(const void*) {}
 
-double SecondsPerCallOfBatch(const std::function<void(long)>& batch)
+namespace
+{
+
+// Enough calls for a batch to last the shortest time worth measuring.
+long CallsForABatch(const std::function<void(long)>& batch)
 {
     long calls = 1;
     while (SecondsOf(batch, calls) < kdShortestBatchSeconds)
         calls *= 2;
+    return calls;
+}
 
+} // namespace
+
+double SecondsPerCallOfBatch(const std::function<void(long)>& batch)
+{
+    const long calls = CallsForABatch(batch);
     double best = SecondsOf(batch, calls);
     for (int round = 1; round < knBatches; ++round)
         best = std::min(best, SecondsOf(batch, calls));
     return best / static_cast<double>(calls);
+}
+
+double RatioOfBatches(const std::function<void(long)>& numerator, const std::function<void(long)>& denominator)
+{
+    const long numeratorCalls = CallsForABatch(numerator);
+    const long denominatorCalls = CallsForABatch(denominator);
+    double bestNumerator = SecondsOf(numerator, numeratorCalls);
+    double bestDenominator = SecondsOf(denominator, denominatorCalls);
+    for (int round = 1; round < knBatches; ++round)
+    {
+        bestNumerator = std::min(bestNumerator, SecondsOf(numerator, numeratorCalls));
+        bestDenominator = std::min(bestDenominator, SecondsOf(denominator, denominatorCalls));
+    }
+    return (bestNumerator / static_cast<double>(numeratorCalls)) /
+           (bestDenominator / static_cast<double>(denominatorCalls));
 }
 
 int main(int argc, char** argv)

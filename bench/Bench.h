@@ -44,6 +44,23 @@ double Seconds(Action&& action)
     });
 }
 
+// The best time of one call of the first action over that of the second. The two are measured in turns, so that a
+// change in the machine's speed during the run affects both alike.
+double RatioOfBatches(const std::function<void(long calls)>& numerator,
+                      const std::function<void(long calls)>& denominator);
+
+template <class Numerator, class Denominator>
+double TimesAsLong(Numerator&& numerator, Denominator&& denominator)
+{
+    const auto batchOf = [](auto& action) {
+        return [&action](long calls) {
+            for (long call = 0; call < calls; ++call)
+                action();
+        };
+    };
+    return RatioOfBatches(batchOf(numerator), batchOf(denominator));
+}
+
 // How much more ten times the input costs. secondsFor(size) measures one size.
 template <class Measure>
 double TenfoldCost(int size, Measure secondsFor)

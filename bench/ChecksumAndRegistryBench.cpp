@@ -15,7 +15,7 @@ const Row koCrc("Crc32 over 1 MB, times as fast as zlib", AtLeast(0.75), [] {
     std::vector<unsigned char> bytes(1 << 20);
     std::ranges::generate(bytes, std::mt19937());
     const auto size = static_cast<unsigned int>(bytes.size());
-    return Seconds([&] { ::crc32(0, bytes.data(), size); }) / Seconds([&] { Crc32::GetCrc(bytes.data(), size); });
+    return TimesAsLong([&] { ::crc32(0, bytes.data(), size); }, [&] { Crc32::GetCrc(bytes.data(), size); });
 });
 
 const Row koRegistry("RegistryKey::GetLongValue, times one raw query", AtMost(2.3), [] {
@@ -23,11 +23,13 @@ const Row koRegistry("RegistryKey::GetLongValue, times one raw query", AtMost(2.
     const CVString name = L"Copies";
     WriteRegistry(HKEY_CURRENT_USER, L"Key", name, RegDword(2));
     const RegistryKey key(MakeKey(HKEY_CURRENT_USER, L"Key").Release(), true);
-    return Seconds([&] { key.GetLongValue(name, 0); }) / Seconds([&] {
-               DWORD value = 0;
-               DWORD size = sizeof(value);
-               ::RegQueryValueExW(key.GetKey(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
-           });
+    return TimesAsLong([&] { key.GetLongValue(name, 0); },
+                       [&] {
+                           DWORD value = 0;
+                           DWORD size = sizeof(value);
+                           ::RegQueryValueExW(key.GetKey(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value),
+                                              &size);
+                       });
 });
 
 } // namespace

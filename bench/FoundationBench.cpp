@@ -14,12 +14,12 @@ namespace
 constexpr int knSmallInput = 200'000;
 
 template <class Text>
-double SecondsToCopy(const Text& text)
+auto CopyOf(const Text& text)
 {
-    return Seconds([&] {
+    return [&text] {
         const Text copy = text;
         Use(&copy);
-    });
+    };
 }
 
 void ShareAndRelease(int& object)
@@ -36,16 +36,20 @@ CVString List(int items)
     return units.getAsStringValue();
 }
 
-const Row koCopy("Copying a 64-unit CVString: times as fast as std::wstring", AtLeast(3),
-                 [] { return SecondsToCopy(std::wstring(64, L'x')) / SecondsToCopy(CVString(L'x', 64)); });
+const Row koCopy("Copying a 64-unit CVString: times as fast as std::wstring", AtLeast(3), [] {
+    const std::wstring standard(64, L'x');
+    const CVString ours(L'x', 64);
+    return TimesAsLong(CopyOf(standard), CopyOf(ours));
+});
 
 const Row koShare("Making and releasing a SharedPtr: times as fast as std::shared_ptr", AtLeast(4), [] {
     int object = 0;
-    const double standard = Seconds([&] {
-        const std::shared_ptr<int> pointer(&object, [](int*) {});
-        Use(&pointer);
-    });
-    return standard / Seconds([&] { ShareAndRelease(object); });
+    return TimesAsLong(
+        [&] {
+            const std::shared_ptr<int> pointer(&object, [](int*) {});
+            Use(&pointer);
+        },
+        [&] { ShareAndRelease(object); });
 });
 
 const Row koShareHeap("Making and releasing a SharedPtr: heap calls in 10,000", AtMost(0), [] {

@@ -9,17 +9,17 @@ const Row koRead("Reading a printer-data value, times one GetPrinterDataExW", At
     const TestPrinter installed;
     installed.SetText(L"value", L"a text of an ordinary length");
     Printer printer(installed.Handle());
-    const double library = Seconds([&] {
-        Use(printer.Corvalt_cannot_use_GetPrinterData_use_GetPrinterDataMandatoryWrapper_in_Printer_class_instead(
-            L"value"));
-    });
-    const double raw = Seconds([&] {
-        BYTE bytes[100];
-        DWORD needed = 0;
-        ::GetPrinterDataExW(installed.Handle(), TestPrinter::kszDriverData, L"value", nullptr, bytes, sizeof(bytes),
-                            &needed);
-    });
-    return library / raw;
+    return TimesAsLong(
+        [&] {
+            Use(printer.Corvalt_cannot_use_GetPrinterData_use_GetPrinterDataMandatoryWrapper_in_Printer_class_instead(
+                L"value"));
+        },
+        [&] {
+            BYTE bytes[100];
+            DWORD needed = 0;
+            ::GetPrinterDataExW(installed.Handle(), TestPrinter::kszDriverData, L"value", nullptr, bytes, sizeof(bytes),
+                                &needed);
+        });
 });
 
 } // namespace

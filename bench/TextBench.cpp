@@ -14,16 +14,16 @@ double BoundLoadOverRawLoad()
 {
     BindTexts(Texts::German);
     const HINSTANCE module = TextResourceLoader::GetInstance();
-    const double bound = Seconds([] {
-        const CVString text = TextResourceLoader::LoadStringW(kuTextId);
-        Use(&text);
-    });
-    const double raw = Seconds([&] {
-        wchar_t text[64];
-        ::LoadStringW(module, kuTextId, text, ARRAYSIZE(text));
-        Use(text);
-    });
-    return bound / raw;
+    return TimesAsLong(
+        [] {
+            const CVString text = TextResourceLoader::LoadStringW(kuTextId);
+            Use(&text);
+        },
+        [&] {
+            wchar_t text[64];
+            ::LoadStringW(module, kuTextId, text, ARRAYSIZE(text));
+            Use(text);
+        });
 }
 
 const Row koLoad("Loading a text on a bound thread, times a raw LoadStringW", AtMost(3), BoundLoadOverRawLoad);
