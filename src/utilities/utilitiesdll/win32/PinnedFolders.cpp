@@ -15,9 +15,12 @@ bool IsSeparator(wchar_t unit)
     return unit == L'\\' || unit == L'/';
 }
 
+// A drive's root keeps its backslash: "C:" alone is the drive's current directory.
 CVString WithoutTrailingSeparators(CVString path)
 {
     path.TrimRight(kszSeparators);
+    if (!path.IsEmpty() && path[path.GetLength() - 1] == L':')
+        path += L'\\';
     return path;
 }
 
@@ -25,8 +28,9 @@ CVString WithoutTrailingSeparators(CVString path)
 bool LevelsBelow(const CVString& root, const CVString& path, std::vector<CVString>& levels)
 {
     const int length = root.GetLength();
-    if (path.GetLength() < length || path.Left(length).CompareNoCase(root) != 0 ||
-        (path.GetLength() > length && !IsSeparator(path[length])))
+    if (path.GetLength() < length || path.Left(length).CompareNoCase(root) != 0)
+        return false;
+    if (path.GetLength() > length && !IsSeparator(root[length - 1]) && !IsSeparator(path[length]))
         return false;
 
     CVString rest = path.Mid(length);
