@@ -161,7 +161,8 @@ TEST_F(AccountIDs, ADamagedCacheNeverReadsPastItsEnd)
         // Remembered path, stamp and look stay as the first reading left them.
         storage.SetStringValue(kszSection, L"AccountIDSourceFile", Source());
         AccountIDSourceManager manager(m_oRig.PrinterName());
-        EXPECT_LE(manager.GetAccountIDs(Source()).size(), 3u);
+        // An identifier takes a unit at least, and all but the last one more to end it.
+        EXPECT_LE(manager.GetAccountIDs(Source()).size(), std::max<size_t>(3, (cache.size() + 2) / 4));
         EXPECT_FALSE(manager.HasAccountIDChanged());
     });
 }

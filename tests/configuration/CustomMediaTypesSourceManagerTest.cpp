@@ -197,7 +197,8 @@ TEST_F(CustomMediaTypes, ADamagedCacheNeverReadsPastItsEnd)
         m_oRig.ReplaceCopy(kszCopy, cache);
         CustomMediaTypesSourceManager manager = Read();
         EXPECT_FALSE(manager.HasCustomMediaTypesChanged());
-        EXPECT_LE(manager.GetNumberOfCustomTypes(), 3);
+        // A type takes 13 bytes at least: id, an empty name, visibility, order and an empty key.
+        EXPECT_LE(manager.GetNumberOfCustomTypes(), std::max<long long>(3, std::ssize(cache) / 13));
         EXPECT_LE(manager.GetNumberOfCustomTypesVisible(), manager.GetNumberOfCustomTypes());
     });
 }

@@ -162,8 +162,10 @@ TEST_F(PrinterData, AFramedValueIsReadOnlyWhenItIsWhole)
 
     Sweep(whole, [&](const ByteBuffer& stored) {
         installed.SetData(L"framed", stored);
-        EXPECT_EQ(printer.GetCrc32PrinterData(L"framed") != nullptr, stored == whole);
-        EXPECT_EQ(printer.GetCrc32PrinterDataSize(), stored == whole ? 3u : 0u);
+        const ByteBuffer carried(stored.begin() + std::min<long>(std::ssize(stored), 4), stored.end());
+        const bool vouched = stored.size() >= 4 && ByteBuffer(&stored[0], 4) == StoredCrc32(carried);
+        EXPECT_EQ(printer.GetCrc32PrinterData(L"framed") != nullptr, vouched);
+        EXPECT_EQ(printer.GetCrc32PrinterDataSize(), vouched ? carried.size() : 0u);
         EXPECT_EQ(installed.Data(L"framed"), stored);
     });
 

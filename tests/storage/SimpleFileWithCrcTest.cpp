@@ -57,13 +57,13 @@ TEST_F(FramedFile, TheLimitCountsOnlyThePayload)
     EXPECT_THROW(Read(m_oPlain, 2), ExceptionReadFile);
 }
 
-TEST_F(FramedFile, AnyDamageOutsideTheFlagsIsRefused)
+TEST_F(FramedFile, OnlyAPayloadThatItsCrcVouchesForIsRead)
 {
     Sweep(Hex("C2412435 00000000 616263"), [&](const ByteBuffer& frame) {
         WriteBytes(m_csPath, frame);
-        if (frame.size() == 11 && ByteBuffer(&frame[0], 4) == Hex("C2412435") &&
-            ByteBuffer(&frame[8], 3) == Bytes("abc"))
-            EXPECT_EQ(Read(m_oPlain), Bytes("abc"));
+        const ByteBuffer payload(frame.begin() + std::min<long>(std::ssize(frame), 8), frame.end());
+        if (!payload.empty() && ByteBuffer(&frame[0], 4) == StoredCrc32(payload))
+            EXPECT_EQ(Read(m_oPlain), payload);
         else
             EXPECT_THROW(Read(m_oPlain), ExceptionReadFile);
     });

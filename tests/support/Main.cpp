@@ -23,6 +23,8 @@ LONG WINAPI EndRun(EXCEPTION_POINTERS* pointers)
         ::GetModuleFileNameA(module, name, MAX_PATH);
     std::printf("Crash %08lX at %s+0x%llX\n", pointers->ExceptionRecord->ExceptionCode, name,
                 address - reinterpret_cast<const char*>(module));
+    if (*CrashNote::Current())
+        std::printf("Crashed on %s\n", CrashNote::Current());
     std::fflush(stdout);
     ::TerminateProcess(::GetCurrentProcess(), EXIT_FAILURE);
     return EXCEPTION_CONTINUE_SEARCH;

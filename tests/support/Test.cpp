@@ -1,6 +1,8 @@
 #include "support/Test.h"
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <string>
 
 static std::atomic<int> s_nExpectedFaults = 0;
@@ -34,6 +36,15 @@ ByteBuffer Hex(std::string_view digits)
 ByteBuffer Bytes(std::string_view text)
 {
     return {reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned long>(text.size())};
+}
+
+ByteBuffer StoredCrc32(const ByteBuffer& bytes, DWORD previous)
+{
+    using Crc32 = DWORD(WINAPI*)(DWORD previous, const BYTE* bytes, INT count);
+    static const auto s_pfnCrc32 =
+        std::bit_cast<Crc32>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlComputeCrc32"));
+    const DWORD crc = s_pfnCrc32(previous, bytes.data(), static_cast<INT>(bytes.size()));
+    return {reinterpret_cast<const unsigned char*>(&crc), sizeof(crc)};
 }
 
 CVString UniqueName(const wchar_t* stem)
@@ -72,4 +83,24 @@ ExpectedFault::~ExpectedFault()
 bool ExpectedFault::IsActive()
 {
     return s_nExpectedFaults > 0;
+}
+
+// Written before the crash that reads it, and never freed.
+static char s_szCrashNote[256] = "";
+
+CrashNote::~CrashNote()
+{
+    s_szCrashNote[0] = '\0';
+}
+
+void CrashNote::Set(std::string_view text)
+{
+    const size_t length = std::min(text.size(), sizeof(s_szCrashNote) - 1);
+    std::copy_n(text.data(), length, s_szCrashNote);
+    s_szCrashNote[length] = '\0';
+}
+
+const char* CrashNote::Current()
+{
+    return s_szCrashNote;
 }

@@ -20,6 +20,10 @@ ByteBuffer Hex(std::string_view digits);
 // The bytes of an 8-bit text, without a terminator.
 ByteBuffer Bytes(std::string_view text);
 
+// A CRC-32 as the library's formats store it: the four bytes of the register, least significant first. Previous
+// means what it does for Python's zlib.crc32. Made by the system's own implementation.
+ByteBuffer StoredCrc32(const ByteBuffer& bytes, DWORD previous = 0);
+
 // A name that no other test, in this process or another, is using now.
 CVString UniqueName(const wchar_t* stem);
 
@@ -51,4 +55,20 @@ public:
     ~ExpectedFault();
 
     static bool IsActive();
+};
+
+// A crash ends the process before GoogleTest prints anything, so the rig's report of one adds the note that is set at
+// the time: what the test was giving the library. One thread at a time sets it.
+class CrashNote
+{
+public:
+    CrashNote() = default;
+    CrashNote(const CrashNote&) = delete;
+    CrashNote& operator=(const CrashNote&) = delete;
+    ~CrashNote();
+
+    // Long texts are cut.
+    void Set(std::string_view text);
+    // Empty when no note is set.
+    static const char* Current();
 };
