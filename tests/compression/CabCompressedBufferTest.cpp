@@ -236,11 +236,39 @@ TEST(CabCompressedBuffer, StopsExpandingOncePastTheRecordedSize)
 TEST(CabCompressedBuffer, ADamagedStateIsRefusedOrGivesTheRightBytes)
 {
     const ByteBuffer plain = OldSettings();
-    Sweep(StateOf(plain), [&](const ByteBuffer& state) {
-        ByteBuffer data = state;
-        const bool restored = CabCompressedBuffer::TryToUncompressStateData(data);
-        EXPECT_EQ(data, restored ? plain : state) << testing::PrintToString(state);
-        Restored(state);
+    for (const ByteBuffer& sound : {StateOf(plain), Footed(koZlibSettings, "01 00000009 00000118"),
+                                    Footed(koZlibSettings, "00000006 00000118", "COM4"),
+                                    Footed(koZlibSettings, "00000118", "COMP")})
+    {
+        Sweep(sound, [&](const ByteBuffer& state) {
+            ByteBuffer data = state;
+            const bool restored = CabCompressedBuffer::TryToUncompressStateData(data);
+            // An empty state, or a cabinet whose one file has another name, holds nothing.
+            EXPECT_EQ(data, !restored ? state : data.empty() ? ByteBuffer() : plain) << testing::PrintToString(state);
+            Restored(state);
+        });
+    }
+}
+
+TEST(CabCompressedBuffer, ADamagedCabinetIsRefusedOrGivesTheRightBytes)
+{
+    // Two blocks.
+    ByteBuffer plain;
+    while (plain.size() <= 0x8000)
+        plain.append(OldSettings());
+    Sweep(CabinetOf(plain), [&](const ByteBuffer& cabinet) {
+        ByteBuffer out = Bytes("left over");
+        try
+        {
+            CabCompressedBuffer::UncompressBuffer(cabinet, out);
+        }
+        catch (const VorlaException&)
+        {
+            EXPECT_EQ(out, Bytes("left over"));
+            throw;
+        }
+        EXPECT_EQ(out, out.empty() ? ByteBuffer() : plain) << testing::PrintToString(cabinet);
+        EXPECT_EQ(CabCompressedBuffer::CreateWithCompressedData(cabinet)->GetCompressedBufferState(), StateOf(out));
     });
 }
 
