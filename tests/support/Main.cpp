@@ -7,6 +7,7 @@
 #include "support/MessageBoxes.h"
 #include "support/Test.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -14,15 +15,33 @@
 namespace
 {
 
-LONG WINAPI EndRun(EXCEPTION_POINTERS* pointers)
+constexpr USHORT kusLargestStack = 32;
+
+void PrintPlace(const void* address)
 {
-    const auto* address = static_cast<const char*>(pointers->ExceptionRecord->ExceptionAddress);
     HMODULE module = nullptr;
     char name[MAX_PATH] = "?";
-    if (::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, address, &module))
+    if (::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                             static_cast<const char*>(address), &module))
         ::GetModuleFileNameA(module, name, MAX_PATH);
-    std::printf("Crash %08lX at %s+0x%llX\n", pointers->ExceptionRecord->ExceptionCode, name,
-                address - reinterpret_cast<const char*>(module));
+    std::printf(
+        "%s+0x%llX\n", name,
+        static_cast<unsigned long long>(static_cast<const char*>(address) - reinterpret_cast<const char*>(module)));
+}
+
+LONG WINAPI EndRun(EXCEPTION_POINTERS* pointers)
+{
+    const void* address = pointers->ExceptionRecord->ExceptionAddress;
+    std::printf("Crash %08lX at ", pointers->ExceptionRecord->ExceptionCode);
+    PrintPlace(address);
+    // The handler runs on the stack of the crash, below it: the callers follow the crash's own frame.
+    void* frames[kusLargestStack] = {};
+    void** const end = frames + ::RtlCaptureStackBackTrace(0, kusLargestStack, frames, nullptr);
+    for (void** caller = std::find(frames, end, address); caller < end && ++caller < end;)
+    {
+        std::printf("  called from ");
+        PrintPlace(*caller);
+    }
     if (*CrashNote::Current())
         std::printf("Crashed on %s\n", CrashNote::Current());
     std::fflush(stdout);

@@ -22,7 +22,6 @@ namespace
 constexpr size_t kuLargestSoundAllocation = 4 * 1024 * 1024;
 constexpr unsigned char kabyFlippedBits[] = {0x01, 0x40, 0x80, 0xFF};
 constexpr std::uint64_t kullDefaultSeed = 17;
-constexpr size_t kuDefaultRandomInputs = 3000;
 constexpr size_t kuMostDamagesPerInput = 4;
 constexpr size_t kuMostChangedBytes = 8;
 constexpr size_t kuLongestGrowth = 64;
@@ -119,7 +118,8 @@ void SetField(ByteBuffer& bytes, const ByteBuffer&, Dice& dice)
     const std::uint32_t old = ReadField(bytes, at, width, bigEndian);
     const std::uint32_t sign = std::uint32_t{1} << (8 * width - 1);
     const auto size = static_cast<std::uint32_t>(bytes.size());
-    const std::uint32_t values[] = {0, 1, old + 1, old - 1, sign - 1, sign, sign | (sign - 1), size - 1, size, size + 1};
+    const std::uint32_t values[] = {0,        1,    old + 1, old - 1, sign - 1, sign, sign | (sign - 1),
+                                    size - 1, size, size + 1};
     WriteField(bytes, at, width, bigEndian, values[dice.Below(std::size(values))]);
 }
 
@@ -180,8 +180,8 @@ void Grow(ByteBuffer& bytes, const ByteBuffer&, Dice& dice)
 using Damage = void (*)(ByteBuffer& bytes, const ByteBuffer& sample, Dice& dice);
 
 // Fields are what the single-byte changes reach least, so they come up most often.
-constexpr Damage kapfnDamages[] = {SetField, SetField, SetField, ChangeBytes, Truncate,
-                                   SpliceOver, SpliceIn, CutOut,  Grow};
+constexpr Damage kapfnDamages[] = {SetField,   SetField, SetField, ChangeBytes, Truncate,
+                                   SpliceOver, SpliceIn, CutOut,   Grow};
 
 ByteBuffer RandomInput(const ByteBuffer& sample, std::uint64_t seed, std::uint64_t index)
 {
@@ -232,12 +232,12 @@ private:
     std::jthread m_oWatch;
 };
 
-void RandomPass(const ByteBuffer& sample, const std::function<void(const ByteBuffer&)>& parse)
+void RandomPass(const ByteBuffer& sample, const std::function<void(const ByteBuffer&)>& parse, size_t count)
 {
     const std::uint64_t seed = Setting("Q4_TEST_SWEEP_SEED").value_or(kullDefaultSeed);
     const std::optional<std::uint64_t> alone = Setting("Q4_TEST_SWEEP_INPUT");
     const std::uint64_t first = alone.value_or(0);
-    const std::uint64_t end = alone ? *alone + 1 : Setting("Q4_TEST_SWEEP_COUNT").value_or(kuDefaultRandomInputs);
+    const std::uint64_t end = alone ? *alone + 1 : Setting("Q4_TEST_SWEEP_COUNT").value_or(count);
 
     StallReport stalls(sample, seed);
     CrashNote note;
@@ -262,13 +262,14 @@ void RandomPass(const ByteBuffer& sample, const std::function<void(const ByteBuf
             std::printf("The first failing %s: %s\n", name.c_str(), testing::PrintToString(input).c_str());
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    std::printf("Random sweep of seed %llu: %zu results, %zu library exceptions, largest allocation %zu bytes, %.1f s\n",
-                static_cast<unsigned long long>(seed), results, exceptions, allocations.Largest(), took.count());
+    std::printf(
+        "Random sweep of seed %llu: %zu results, %zu library exceptions, largest allocation %zu bytes, %.1f s\n",
+        static_cast<unsigned long long>(seed), results, exceptions, allocations.Largest(), took.count());
 }
 
 } // namespace
 
-void Sweep(const ByteBuffer& sample, const std::function<void(const ByteBuffer&)>& parse)
+void Sweep(const ByteBuffer& sample, size_t randomInputs, const std::function<void(const ByteBuffer&)>& parse)
 {
     ASSERT_NO_THROW(parse(sample));
 
@@ -288,5 +289,5 @@ void Sweep(const ByteBuffer& sample, const std::function<void(const ByteBuffer&)
         }
     }
     if (!testing::Test::HasFailure())
-        RandomPass(sample, parse);
+        RandomPass(sample, parse, randomInputs);
 }
