@@ -243,4 +243,15 @@ TEST(PersistentAttributes, SurvivesAnyDamageToItsTable)
     Sweep(Hex(kszTable), [](const ByteBuffer& table) { ElementsOf(SettingsIn(PersistentAttributes(BlobOf(table)))); });
 }
 
+TEST(PersistentAttributes, ADamagedBlobIsRefusedOrGivesItsSettings)
+{
+    for (const ByteBuffer& sound : {BlobOf(Hex(kszTable)), Hex(kszHeader).append(Hex(kszTableAsZlibState))})
+    {
+        Sweep(sound, [](const ByteBuffer& blob) {
+            const AttributeBytesRawList settings = SettingsIn(PersistentAttributes(blob));
+            EXPECT_TRUE(settings == Settings(5) || settings.IsEmpty()) << testing::PrintToString(blob);
+        });
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "support/Files.h"
 #include "support/Impersonation.h"
 #include "support/ImportSwap.h"
+#include "support/Sweep.h"
 #include "support/Test.h"
 
 #include <setupapi.h>
@@ -224,4 +225,18 @@ TEST_F(CabExtraction, OnlyTheFormForAllFilesWorksAsTheSpoolerAndContainsExceptio
     EXPECT_EQ(Extract().first, 0);
     EXPECT_THROW(ExtractMatch(L"a.txt"), std::runtime_error);
     EXPECT_EQ(asClient, (std::vector{false, true}));
+}
+
+TEST_F(CabExtraction, ADamagedCabinetWritesNothingOutsideTheTarget)
+{
+    const CVString out = m_oFolder / L"out";
+    Sweep(ReadBytes(m_csCabinet), kuSlowSweepRandomInputs, [&](const ByteBuffer& cabinet) {
+        WriteBytes(m_csCabinet, cabinet);
+        Extract(CAB_OVERWRITE_ALWAYS);
+        RemoveTree(m_csTarget);
+        RemoveTree(m_csCabinet);
+        EXPECT_TRUE(HoldsNothing(out)) << testing::PrintToString(cabinet);
+        RemoveTree(out);
+        EXPECT_TRUE(HoldsNothing(m_oFolder.Path())) << testing::PrintToString(cabinet);
+    });
 }

@@ -236,9 +236,9 @@ TEST(CabCompressedBuffer, StopsExpandingOncePastTheRecordedSize)
 TEST(CabCompressedBuffer, ADamagedStateIsRefusedOrGivesTheRightBytes)
 {
     const ByteBuffer plain = OldSettings();
-    for (const ByteBuffer& sound : {StateOf(plain), Footed(koZlibSettings, "01 00000009 00000118"),
-                                    Footed(koZlibSettings, "00000006 00000118", "COM4"),
-                                    Footed(koZlibSettings, "00000118", "COMP")})
+    for (const ByteBuffer& sound :
+         {StateOf(plain), Footed(koZlibSettings, "01 00000009 00000118"),
+          Footed(koZlibSettings, "00000006 00000118", "COM4"), Footed(koZlibSettings, "00000118", "COMP")})
     {
         Sweep(sound, [&](const ByteBuffer& state) {
             ByteBuffer data = state;

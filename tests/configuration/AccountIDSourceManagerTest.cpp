@@ -156,7 +156,7 @@ TEST_F(AccountIDs, ADamagedCacheNeverReadsPastItsEnd)
     WriteSource(L"1\t2590\t1\t2\n2\t0925\t1\t3\n");
     ASSERT_EQ(m_oManager.GetAccountIDs(Source()).size(), 2u);
     LowRightsStorage storage = m_oRig.Storage();
-    Sweep(Hex(kszCache), [&](const ByteBuffer& cache) {
+    Sweep(Hex(kszCache), kuSlowSweepRandomInputs, [&](const ByteBuffer& cache) {
         m_oRig.ReplaceCopy(kszCopy, cache);
         // Remembered path, stamp and look stay as the first reading left them.
         storage.SetStringValue(kszSection, L"AccountIDSourceFile", Source());

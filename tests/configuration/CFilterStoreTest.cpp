@@ -1,4 +1,5 @@
 #include "utilities/utilitiesdll/configuration/CFilterStore.h"
+#include "support/Sweep.h"
 #include "support/TestPrinter.h"
 
 #include <cstring>
@@ -164,6 +165,21 @@ TEST(CFilterStore, FindsAClassAmongTheFirstFiltersInStageOrder)
     store.Clear();
     EXPECT_TRUE(store.Empty());
     EXPECT_FALSE(store.GetTargetFilter(last, found));
+}
+
+TEST(CFilterStore, LoadsAnyDamagedValueWithinItsBytes)
+{
+    const TestPrinter printer;
+    Sweep(MultiString(L"Watermark,1234ABCD-0001-0002-0A0B0C0D0E0F1011,IMPOSITION.7\0"
+                      L"Booklet,00ABCDEF-FEDC-BA98-FFEEDDCCBBAA9988,PREPROCESSING.65535\0"),
+          [&](const ByteBuffer& value) {
+              printer.SetData(CFilterStore::kszValueName, value, REG_MULTI_SZ);
+              CFilterStore store(printer.Handle());
+              store.GetFilterStore();
+              // A record takes 49 units at least (class, shortest stage, priority, two commas and a point), and all
+              // but the last one more to end it.
+              EXPECT_LE(store.GetNumFilters() * 50 * sizeof(wchar_t), value.size() + sizeof(wchar_t));
+          });
 }
 
 TEST(CTargetFilter, OrdersByThePackedValueAsUnsigned)

@@ -193,7 +193,7 @@ TEST_F(CustomMediaTypes, ADamagedCacheNeverReadsPastItsEnd)
 {
     WriteSource(L"1\tGlossy\tx\tx\t2\t1\n2\tSatin\tx\tx\t1\t0\n");
     ASSERT_TRUE(Read().HasCustomMediaTypes());
-    Sweep(Hex(kszSatinGlossyCache), [&](const ByteBuffer& cache) {
+    Sweep(Hex(kszSatinGlossyCache), kuSlowSweepRandomInputs, [&](const ByteBuffer& cache) {
         m_oRig.ReplaceCopy(kszCopy, cache);
         CustomMediaTypesSourceManager manager = Read();
         EXPECT_FALSE(manager.HasCustomMediaTypesChanged());

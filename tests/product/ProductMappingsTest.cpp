@@ -163,6 +163,19 @@ TEST(ProductMappings, LoadingAnyDamagedValueEndsWithRecordsOrALibraryException)
         CVString id = L"1.2.3";
         data.GetModelFromSysObjectId(id);
     };
-    Sweep(product.StoredBlock(), [&](const ByteBuffer& block) { load(Compressed(block)); });
-    Sweep(Compressed(product.StoredBlock()), load);
+    const ByteBuffer block = product.StoredBlock();
+    Sweep(block, [&](const ByteBuffer& damaged) { load(Compressed(damaged)); });
+    Sweep(Compressed(block), load);
+}
+
+TEST(ProductMappings, ReadingAnyDamagedMapFileEndsWithRecordsOrALibraryException)
+{
+    const IsolatedSpooler spooler;
+    const InstalledProduct product;
+    Sweep(Bytes("Model: Alpha 5, 1.2.3.4.5\nModel: ALL_MODELS\nPDL: a.xml\ncomment; x: y\n\nFAMPATH : AB12 \r\n"),
+          kuSlowSweepRandomInputs, [&](const ByteBuffer& file) {
+              product.Write(L"test.map", {reinterpret_cast<const char*>(file.data()), file.size()});
+              product.Publish();
+              product.StoredRecords();
+          });
 }

@@ -1,6 +1,7 @@
 #include "utilities/utilitiesdll/storage/ClientJobDataReaderWriter.h"
 
 #include "support/ImportSwap.h"
+#include "support/Sweep.h"
 #include "support/Test.h"
 
 #include <cstring>
@@ -178,6 +179,31 @@ TEST_F(ClientJobDataTest, ReadsAndWritesNothingForAJobThatCannotBeRead)
     job.AddToParameterList(1, 6L);
     job.CommitAdditions();
     EXPECT_EQ(m_oWritten.count, 0);
+}
+
+TEST_F(ClientJobDataTest, ReadsAnyDamagedParameterText)
+{
+    m_sParameters =
+        L"S3=" + std::wstring(Encoding().EncodeCharsDisallowedInValues(L"a=b;")) + L";L2=-42;S1=" +
+        std::wstring(Encoding().EncodeCharsDisallowedInValues(CVString::Base64EncodeBinaryData(Hex("00 FF 3D 3B")))) +
+        L";";
+    const ByteBuffer units(CVString(m_sParameters.c_str()));
+    Sweep(units, [&](const ByteBuffer& damaged) {
+        m_sParameters.assign(reinterpret_cast<const wchar_t*>(damaged.data()), damaged.size() / sizeof(wchar_t));
+        ClientJobDataReaderWriter job(khPrinter, kdwJob);
+        for (const int id : {1, 2, 3})
+        {
+            CVString text;
+            long number = 0;
+            ByteBuffer bytes;
+            job.GetStringFromParameterList(id, text);
+            job.GetLongFromParameterList(id, number);
+            job.GetByteBufferFromParameterList(id, bytes);
+            EXPECT_LE(static_cast<size_t>(text.GetLength()), m_sParameters.size()) << id;
+            EXPECT_LE(bytes.size(), damaged.size()) << id;
+        }
+        job.RemoveFromParameterList(2);
+    });
 }
 
 } // namespace

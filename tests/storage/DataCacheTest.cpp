@@ -135,10 +135,26 @@ TEST(DataCache, CompressesOnlyLargeValuesThatShrink)
         EXPECT_EQ(out, bytes) << name;
     }
 
-    Sweep(Stored(HKEY_CURRENT_USER, L"zeros"), [&](const ByteBuffer& stored) {
+    const ByteBuffer zeros = Stored(HKEY_CURRENT_USER, L"zeros");
+    Sweep(zeros, [&](const ByteBuffer& stored) {
         WriteRegistry(HKEY_CURRENT_USER, kcsValuesKey, L"swept", RegBinary(stored));
         ByteBuffer out;
         cache.GetCachedBytesValue(L"swept", out, nullptr, false);
+    });
+
+    // Damage behind a CRC that holds, as anyone who knows the key path can make it.
+    const ByteBuffer time(zeros.end() - 12, zeros.end() - 4);
+    Sweep(Trimmed(zeros, 12), [&](const ByteBuffer& payload) {
+        ByteBuffer stored = payload;
+        stored.append(time).append(StoredCrc32(payload, ~kdwKeyCrc));
+        WriteRegistry(HKEY_CURRENT_USER, kcsValuesKey, L"swept", RegBinary(stored));
+        ByteBuffer out;
+        cache.GetCachedBytesValue(L"swept", out, nullptr, false);
+        // What is no sound state is handed over as it is.
+        if (out != payload && !out.empty())
+        {
+            EXPECT_EQ(out, Repeated(0, 300)) << testing::PrintToString(payload);
+        }
     });
 }
 

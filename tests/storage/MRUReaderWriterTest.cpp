@@ -2,6 +2,7 @@
 
 #include "support/IsolatedRegistry.h"
 #include "support/Registry.h"
+#include "support/Sweep.h"
 #include "support/Test.h"
 
 namespace
@@ -76,6 +77,15 @@ TEST_F(MRUReaderWriterTest, DoesNothingWithoutAListOrBeforeInitialisation)
     uninitialised.GetMostRecentlyUsedStrings(FE_MEDIA_TYPE, out);
     EXPECT_EQ(out, std::vector<CVString>{L"kept"});
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, LR"(Software\Vorla\PrinterDriver\V5.0\``host`Office\JobName)"));
+}
+
+TEST_F(MRUReaderWriterTest, ReadsAnyDamagedTextWithinItsBytes)
+{
+    Sweep(RegText(L"Glossy \u00E9").bytes, [&](const ByteBuffer& text) {
+        WriteRegistry(HKEY_CURRENT_USER, kcsListKey, L"MRU0", {REG_SZ, text});
+        for (const CVString& entry : Entries())
+            EXPECT_LE(static_cast<size_t>(entry.GetLength()), text.size() / sizeof(wchar_t));
+    });
 }
 
 } // namespace

@@ -112,3 +112,23 @@ TEST_F(FramedFile, ACompressedPayloadIsAStateWhoseSizeMustHold)
         EXPECT_THROW(Read(m_oCompressed), ExceptionReadFile) << recorded;
     }
 }
+
+TEST_F(FramedFile, ADamagedCompressedPayloadIsRefusedOrGivesTheRightBytes)
+{
+    ByteBuffer plain;
+    for (int count = 0; count < 10; ++count)
+        plain.append(Bytes("framed and compressed, "));
+    // Python: zlib.compress(plain), then the footer.
+    const ByteBuffer zlibState =
+        Hex("789c4b2b4acc4d4d5148cc4b5148cecf2d284a2d2e4e4dd151481b5ec200f91853df 000000e6").append(Bytes("COMP"));
+    for (const ByteBuffer& sound :
+         {CabCompressedBuffer::CreateWithUncompressedData(plain)->GetCompressedBufferState(), zlibState})
+    {
+        Sweep(sound, [&](const ByteBuffer& state) {
+            m_oPlain.WriteTheFile(state);
+            const ByteBuffer read = Read(m_oCompressed);
+            // An empty state, or a cabinet whose one file has another name, holds nothing.
+            EXPECT_EQ(read, read.empty() ? ByteBuffer() : plain) << testing::PrintToString(state);
+        });
+    }
+}
