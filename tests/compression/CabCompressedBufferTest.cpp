@@ -9,6 +9,7 @@
 #include <fci.h>
 #include <fdi.h>
 #include <functional>
+#include <zlib.h>
 #include <random>
 #include <thread>
 
@@ -313,7 +314,28 @@ TEST(CabCompressedBuffer, ShowsTheSystemNoZlibStreamThatZlibRefuses)
 namespace
 {
 
-// The places of a cabinet that CompressBuffer wrote, and what a forger would do to keep its checksum right.
+// The checksum of the cabinet format: the data's words, then its sizes, folded together with exclusive or. Written
+// into the block that begins at that place, as a forger would to keep it right.
+void SignBlock(ByteBuffer& bytes, size_t block)
+{
+    const size_t size = static_cast<unsigned short>(ByteBuffer(&bytes[block + 4], 2).getAsShortValue());
+    unsigned long sum = 0;
+    const auto fold = [&](const unsigned char* data, size_t count) {
+        size_t index = 0;
+        for (; index + 4 <= count; index += 4)
+            sum ^= data[index] | data[index + 1] << 8 | data[index + 2] << 16 | (0UL + data[index + 3]) << 24;
+        unsigned long tail = 0;
+        for (; index < count; ++index)
+            tail = tail << 8 | data[index];
+        sum ^= tail;
+    };
+    fold(&bytes[block + 8], size);
+    fold(&bytes[block + 4], 4);
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes[block + shift / 8] = static_cast<unsigned char>(sum >> shift);
+}
+
+// The places of a cabinet that CompressBuffer wrote.
 struct OneFileCabinet
 {
     static constexpr size_t kuSize = 8;
@@ -334,26 +356,7 @@ struct OneFileCabinet
         std::ranges::copy(value, bytes.begin() + static_cast<long>(offset));
     }
 
-    // The checksum of the cabinet format: the data's words, then its sizes, folded together with exclusive or.
-    void Sign()
-    {
-        const size_t block = Block();
-        const size_t size = static_cast<unsigned short>(ByteBuffer(&bytes[block + 4], 2).getAsShortValue());
-        unsigned long sum = 0;
-        const auto fold = [&](const unsigned char* data, size_t count) {
-            size_t index = 0;
-            for (; index + 4 <= count; index += 4)
-                sum ^= data[index] | data[index + 1] << 8 | data[index + 2] << 16 | (0UL + data[index + 3]) << 24;
-            unsigned long tail = 0;
-            for (; index < count; ++index)
-                tail = tail << 8 | data[index];
-            sum ^= tail;
-        };
-        fold(&bytes[block + 8], size);
-        fold(&bytes[block + 4], 4);
-        for (int shift = 0; shift < 32; shift += 8)
-            bytes[block + shift / 8] = static_cast<unsigned char>(sum >> shift);
-    }
+    void Sign() { SignBlock(bytes, Block()); }
 
     ByteBuffer bytes;
 };
@@ -412,4 +415,82 @@ TEST(CabCompressedBuffer, ShowsTheSystemOnlyASoundCabinet)
         EXPECT_THROW(Restored(state), ExceptionCompression);
         EXPECT_EQ(shown, 0);
     }
+}
+
+namespace
+{
+
+ByteBuffer& AppendLittleEndian(ByteBuffer& bytes, unsigned long value, int size)
+{
+    for (int index = 0; index < size; ++index)
+        bytes.appendByte(static_cast<unsigned char>(value >> 8 * index));
+    return bytes;
+}
+
+// A block of raw deflate data that zlib made, with that history before it.
+ByteBuffer Deflated(const unsigned char* data, size_t size, const ByteBuffer& history)
+{
+    z_stream stream{};
+    ByteBuffer packed;
+    packed.resize(2 * size + 64);
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    if (!history.empty())
+        deflateSetDictionary(&stream, history.data(), static_cast<uInt>(history.size()));
+    stream.next_in = const_cast<unsigned char*>(data);
+    stream.avail_in = static_cast<uInt>(size);
+    stream.next_out = packed.data();
+    stream.avail_out = static_cast<uInt>(packed.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    return packed;
+}
+
+// The cabinet that a compressor which keeps its history from block to block writes: each block may refer back into
+// the 32 KB that the blocks before it expanded to.
+ByteBuffer CabinetWithHistory(const ByteBuffer& plain)
+{
+    constexpr size_t kuBlock = 32768;
+    constexpr unsigned long kdwFirstBlock = 36 + 8 + 16 + 22;
+    ByteBuffer blocks;
+    std::vector<size_t> starts;
+    for (size_t offset = 0; offset < plain.size(); offset += kuBlock)
+    {
+        const size_t size = std::min(kuBlock, plain.size() - offset);
+        const ByteBuffer history(plain.data() + offset - std::min(offset, kuBlock), std::min(offset, kuBlock));
+        ByteBuffer data = Bytes("CK").append(Deflated(plain.data() + offset, size, history));
+        starts.push_back(kdwFirstBlock + blocks.size());
+        AppendLittleEndian(AppendLittleEndian(AppendLittleEndian(blocks, 0, 4), data.size(), 2), size, 2).append(data);
+    }
+
+    ByteBuffer cabinet = Bytes("MSCF");
+    AppendLittleEndian(cabinet, 0, 4);
+    AppendLittleEndian(cabinet, kdwFirstBlock + blocks.size(), 4);
+    AppendLittleEndian(cabinet, 0, 4);
+    AppendLittleEndian(cabinet, 44, 4);
+    AppendLittleEndian(cabinet, 0, 4);
+    cabinet.append(Hex("0301 0100 0100 0000 0000 0000"));
+    AppendLittleEndian(cabinet, kdwFirstBlock, 4);
+    AppendLittleEndian(cabinet, starts.size(), 2);
+    AppendLittleEndian(cabinet, 1, 2);
+    AppendLittleEndian(cabinet, plain.size(), 4);
+    cabinet.append(Hex("00000000 0000 6C22 BA59 0000")).append(Bytes("//Uncompressed-Data//")).appendByte(0);
+    cabinet.append(blocks);
+    for (const size_t start : starts)
+        SignBlock(cabinet, start);
+    return cabinet;
+}
+
+} // namespace
+
+TEST(CabCompressedBuffer, FollowsTheHistoryOfAFolderFromBlockToBlock)
+{
+    ByteBuffer plain = Noise(32768, 1);
+    plain.append(ByteBuffer(plain.data() + 100, 20000)).append(Noise(30000, 2));
+    const ByteBuffer cabinet = CabinetWithHistory(plain);
+    ASSERT_LT(cabinet.size(), 52'000u) << "the second block refers back into the first";
+
+    ByteBuffer restored;
+    CabCompressedBuffer::UncompressBuffer(cabinet, restored);
+    EXPECT_EQ(restored, plain);
 }

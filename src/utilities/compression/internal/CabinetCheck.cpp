@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <fci.h>
 #include <vector>
 #include <zlib.h>
@@ -21,7 +22,6 @@ constexpr DWORD kdwLargestPackedBlock = CB_MAX_CHUNK + 6144;
 constexpr unsigned char kabyMszipSignature[] = {'C', 'K'};
 // Raw deflate data, with the format's 32 KB of history.
 constexpr int knRawDeflateWindowBits = -15;
-constexpr size_t kuHistorySize = 32768;
 
 // Reads through the file's handle, never beyond the end that it was given.
 class CabinetReader
@@ -94,7 +94,7 @@ public:
     }
 
     // The first block of a folder has no history.
-    void StartFolder() { m_oHistory.clear(); }
+    void StartFolder() { m_bFolderStarts = true; }
 
     // Whether the block's data is the signature and deflate data that expands to exactly that many bytes.
     bool Expands(std::vector<unsigned char>& data, DWORD size)
@@ -103,10 +103,9 @@ public:
         if (!m_bReady || data.size() < kuSignatureSize ||
             !std::equal(std::begin(kabyMszipSignature), std::end(kabyMszipSignature), data.begin()))
             return false;
-        // Each block starts anew, and may refer back into what the blocks before it expanded to.
-        if (inflateReset(&m_oStream) != Z_OK ||
-            (!m_oHistory.empty() &&
-             inflateSetDictionary(&m_oStream, m_oHistory.data(), static_cast<uInt>(m_oHistory.size())) != Z_OK))
+        // Each block starts anew, and may refer back into what the blocks before it in the folder expanded to: the
+        // stream's window keeps that.
+        if ((std::exchange(m_bFolderStarts, false) ? inflateReset(&m_oStream) : inflateResetKeep(&m_oStream)) != Z_OK)
             return false;
 
         // One byte more than a block may hold shows data that goes on.
@@ -116,21 +115,15 @@ public:
         m_oStream.next_out = m_oPlain.data();
         m_oStream.avail_out = static_cast<uInt>(m_oPlain.size());
         const int status = inflate(&m_oStream, Z_SYNC_FLUSH);
-        const bool ended = status == Z_STREAM_END || ((status == Z_OK || status == Z_BUF_ERROR) && m_oStream.avail_in == 0);
-        const size_t expanded = m_oPlain.size() - m_oStream.avail_out;
-        if (!ended || expanded != size)
-            return false;
-
-        m_oHistory.insert(m_oHistory.end(), m_oPlain.begin(), m_oPlain.begin() + static_cast<std::ptrdiff_t>(expanded));
-        if (m_oHistory.size() > kuHistorySize)
-            m_oHistory.erase(m_oHistory.begin(), m_oHistory.end() - static_cast<std::ptrdiff_t>(kuHistorySize));
-        return true;
+        const bool ended =
+            status == Z_STREAM_END || ((status == Z_OK || status == Z_BUF_ERROR) && m_oStream.avail_in == 0);
+        return ended && m_oPlain.size() - m_oStream.avail_out == size;
     }
 
 private:
     z_stream m_oStream{};
     const bool m_bReady;
-    std::vector<unsigned char> m_oHistory;
+    bool m_bFolderStarts = true;
     std::vector<unsigned char> m_oPlain;
 };
 
@@ -218,9 +211,13 @@ bool HasSoundBlocks(CabinetReader& reader, const FolderCheck& folder, MszipCheck
 DWORD Checksum(const unsigned char* bytes, size_t size, DWORD sum)
 {
     size_t index = 0;
+    // Whole words are little-endian, as this processor's are.
     for (; index + sizeof(DWORD) <= size; index += sizeof(DWORD))
-        sum ^= DWORD{bytes[index]} | DWORD{bytes[index + 1]} << 8 | DWORD{bytes[index + 2]} << 16 |
-               DWORD{bytes[index + 3]} << 24;
+    {
+        DWORD word = 0;
+        std::memcpy(&word, bytes + index, sizeof(word));
+        sum ^= word;
+    }
     // The last one to three bytes count from the most significant end, the first of them highest.
     DWORD tail = 0;
     for (; index < size; ++index)
