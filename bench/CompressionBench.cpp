@@ -109,9 +109,9 @@ void RoundTrip()
 
 } // namespace bare
 
-const Row koTime("Compressing and restoring 20 MB, times the bare FCI and FDI calls", AtMost(1.3), [] {
+const Row koTime("Compressing and restoring 20 MB, checks included, times the bare FCI and FDI calls", AtMost(1.1), [] {
     const ByteBuffer& plain = bare::s_aoFiles['p'] = TwentyMegabytes();
-    return Seconds([&] { RoundTrip(plain); }) / Seconds(bare::RoundTrip);
+    return TimesAsLong([&] { RoundTrip(plain); }, bare::RoundTrip);
 });
 
 const Row koHeap("Compressing and restoring 20 MB: peak heap, times the data", AtMost(4), [] {

@@ -7,6 +7,9 @@
 #include "utilities/debuggingandexceptions/Exceptions.h"
 
 #include <fci.h>
+#include <fdi.h>
+#include <functional>
+#include <zlib.h>
 #include <random>
 #include <thread>
 
@@ -319,4 +322,203 @@ TEST(CabCompressedBuffer, RefusesWhatItCannotConvert)
         EXPECT_THROW(CabCompressedBuffer::CreateWithBufferState(state), ExceptionIncompatibleCompressionFormat);
         ExpectLeftAlone(state);
     }
+}
+
+TEST(CabCompressedBuffer, ShowsTheSystemNoZlibStreamThatZlibRefuses)
+{
+    std::atomic<int> shown = 0;
+    const auto unused = SWAP_IMPORT(FDICreate, [&](auto...) { return ++shown, HFDI(); });
+    // Six bytes of no zlib stream that the system's decompressor, once shown them, crashed on.
+    const ByteBuffer crashed = Footed(Hex("7E0465000000"), "00000090", "COMP");
+    ExpectLeftAlone(crashed);
+    EXPECT_THROW(Restored(crashed), ExceptionIncompatibleCompressionFormat);
+
+    // Zlib restores a sound stream too, and the system only compresses it again.
+    const auto converted = CabCompressedBuffer::CreateWithBufferState(Footed(koZlibSettings, "00000118", "COMP"));
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(converted->GetCompressedBufferState(), StateOf(OldSettings()));
+}
+
+namespace
+{
+
+// The checksum of the cabinet format: the data's words, then its sizes, folded together with exclusive or. Written
+// into the block that begins at that place, as a forger would to keep it right.
+void SignBlock(ByteBuffer& bytes, size_t block)
+{
+    const size_t size = static_cast<unsigned short>(ByteBuffer(&bytes[block + 4], 2).getAsShortValue());
+    unsigned long sum = 0;
+    const auto fold = [&](const unsigned char* data, size_t count) {
+        size_t index = 0;
+        for (; index + 4 <= count; index += 4)
+            sum ^= data[index] | data[index + 1] << 8 | data[index + 2] << 16 | (0UL + data[index + 3]) << 24;
+        unsigned long tail = 0;
+        for (; index < count; ++index)
+            tail = tail << 8 | data[index];
+        sum ^= tail;
+    };
+    fold(&bytes[block + 8], size);
+    fold(&bytes[block + 4], 4);
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes[block + shift / 8] = static_cast<unsigned char>(sum >> shift);
+}
+
+// The places of a cabinet that CompressBuffer wrote.
+struct OneFileCabinet
+{
+    static constexpr size_t kuSize = 8;
+    static constexpr size_t kuFlags = 30;
+    static constexpr size_t kuFirstBlock = 36;
+    static constexpr size_t kuBlockCount = 40;
+    static constexpr size_t kuCompression = 42;
+    static constexpr size_t kuFileSize = 44;
+    static constexpr size_t kuFileFolder = 52;
+
+    explicit OneFileCabinet(const ByteBuffer& plain) : bytes(CabinetOf(plain)) {}
+
+    size_t Block() const { return static_cast<size_t>(ByteBuffer(&bytes[kuFirstBlock], 4).getAsIntValue()); }
+    unsigned char* BlockData() { return &bytes[Block() + 8]; }
+    void Set(size_t offset, std::string_view littleEndian)
+    {
+        const ByteBuffer value = Hex(littleEndian);
+        std::ranges::copy(value, bytes.begin() + static_cast<long>(offset));
+    }
+
+    void Sign() { SignBlock(bytes, Block()); }
+
+    ByteBuffer bytes;
+};
+
+} // namespace
+
+TEST(CabCompressedBuffer, ShowsTheSystemOnlyASoundCabinet)
+{
+    const ByteBuffer plain = Noise(40'000);
+    std::atomic<int> shown = 0;
+    const auto unused = SWAP_IMPORT(FDIIsCabinet, [&](auto...) { return ++shown, FALSE; });
+    const auto ShownToTheSystem = [&](const ByteBuffer& cabinet) {
+        shown = 0;
+        ByteBuffer out;
+        EXPECT_THROW(CabCompressedBuffer::UncompressBuffer(cabinet, out), ExceptionCompression);
+        return shown.load();
+    };
+    OneFileCabinet sound(plain);
+    sound.Sign();
+    ASSERT_EQ(sound.bytes, CabinetOf(plain)) << "the test's checksum is the system's";
+    EXPECT_EQ(ShownToTheSystem(sound.bytes), 1);
+
+    const struct
+    {
+        const char* damage;
+        std::function<void(OneFileCabinet&)> change;
+        bool signedAgain;
+    } cases[] = {
+        {"no checksum", [](auto& cabinet) { cabinet.Set(cabinet.Block(), "00000000"); }, false},
+        {"a changed byte", [](auto& cabinet) { cabinet.BlockData()[20] ^= 0x10; }, false},
+        {"no deflate data", [](auto& cabinet) { cabinet.BlockData()[2] = 0x07; }, true},
+        {"no signature", [](auto& cabinet) { cabinet.BlockData()[1] = 'L'; }, true},
+        {"a block too large", [](auto& cabinet) { cabinet.Set(cabinet.Block() + 6, "0180"); }, true},
+        {"blocks that are not there", [](auto& cabinet) { cabinet.Set(OneFileCabinet::kuBlockCount, "0300"); }, true},
+        {"no compression", [](auto& cabinet) { cabinet.Set(OneFileCabinet::kuCompression, "0000"); }, true},
+        {"another compression", [](auto& cabinet) { cabinet.Set(OneFileCabinet::kuCompression, "0312"); }, true},
+        {"a reserved area", [](auto& cabinet) { cabinet.Set(OneFileCabinet::kuFlags, "0400"); }, true},
+        {"a next cabinet", [](auto& cabinet) { cabinet.Set(OneFileCabinet::kuFlags, "0200"); }, true},
+        {"more bytes than are there", [](auto& cabinet) { cabinet.Set(OneFileCabinet::kuSize, "FFFF0000"); }, true},
+        {"a file larger than its folder", [](auto& cabinet) { cabinet.Set(OneFileCabinet::kuFileSize, "419C0000"); },
+         true},
+        {"a folder that is not there", [](auto& cabinet) { cabinet.Set(OneFileCabinet::kuFileFolder, "0100"); }, true},
+        {"a later version", [](auto& cabinet) { cabinet.Set(25, "02"); }, true},
+    };
+    for (const auto& [damage, change, signedAgain] : cases)
+    {
+        SCOPED_TRACE(damage);
+        OneFileCabinet damaged(plain);
+        change(damaged);
+        if (signedAgain)
+            damaged.Sign();
+        EXPECT_EQ(ShownToTheSystem(damaged.bytes), 0);
+
+        const ByteBuffer state = Footed(damaged.bytes, "02 FFFFFFFF 00009C40");
+        ExpectLeftAlone(state);
+        EXPECT_THROW(Restored(state), ExceptionCompression);
+        EXPECT_EQ(shown, 0);
+    }
+}
+
+namespace
+{
+
+ByteBuffer& AppendLittleEndian(ByteBuffer& bytes, unsigned long value, int size)
+{
+    for (int index = 0; index < size; ++index)
+        bytes.appendByte(static_cast<unsigned char>(value >> 8 * index));
+    return bytes;
+}
+
+// A block of raw deflate data that zlib made, with that history before it.
+ByteBuffer Deflated(const unsigned char* data, size_t size, const ByteBuffer& history)
+{
+    z_stream stream{};
+    ByteBuffer packed;
+    packed.resize(2 * size + 64);
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    if (!history.empty())
+        deflateSetDictionary(&stream, history.data(), static_cast<uInt>(history.size()));
+    stream.next_in = const_cast<unsigned char*>(data);
+    stream.avail_in = static_cast<uInt>(size);
+    stream.next_out = packed.data();
+    stream.avail_out = static_cast<uInt>(packed.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    return packed;
+}
+
+// The cabinet that a compressor which keeps its history from block to block writes: each block may refer back into
+// the 32 KB that the blocks before it expanded to.
+ByteBuffer CabinetWithHistory(const ByteBuffer& plain)
+{
+    constexpr size_t kuBlock = 32768;
+    constexpr unsigned long kdwFirstBlock = 36 + 8 + 16 + 22;
+    ByteBuffer blocks;
+    std::vector<size_t> starts;
+    for (size_t offset = 0; offset < plain.size(); offset += kuBlock)
+    {
+        const size_t size = std::min(kuBlock, plain.size() - offset);
+        const ByteBuffer history(plain.data() + offset - std::min(offset, kuBlock), std::min(offset, kuBlock));
+        ByteBuffer data = Bytes("CK").append(Deflated(plain.data() + offset, size, history));
+        starts.push_back(kdwFirstBlock + blocks.size());
+        AppendLittleEndian(AppendLittleEndian(AppendLittleEndian(blocks, 0, 4), data.size(), 2), size, 2).append(data);
+    }
+
+    ByteBuffer cabinet = Bytes("MSCF");
+    AppendLittleEndian(cabinet, 0, 4);
+    AppendLittleEndian(cabinet, kdwFirstBlock + blocks.size(), 4);
+    AppendLittleEndian(cabinet, 0, 4);
+    AppendLittleEndian(cabinet, 44, 4);
+    AppendLittleEndian(cabinet, 0, 4);
+    cabinet.append(Hex("0301 0100 0100 0000 0000 0000"));
+    AppendLittleEndian(cabinet, kdwFirstBlock, 4);
+    AppendLittleEndian(cabinet, starts.size(), 2);
+    AppendLittleEndian(cabinet, 1, 2);
+    AppendLittleEndian(cabinet, plain.size(), 4);
+    cabinet.append(Hex("00000000 0000 6C22 BA59 0000")).append(Bytes("//Uncompressed-Data//")).appendByte(0);
+    cabinet.append(blocks);
+    for (const size_t start : starts)
+        SignBlock(cabinet, start);
+    return cabinet;
+}
+
+} // namespace
+
+TEST(CabCompressedBuffer, FollowsTheHistoryOfAFolderFromBlockToBlock)
+{
+    ByteBuffer plain = Noise(32768, 1);
+    plain.append(ByteBuffer(plain.data() + 100, 20000)).append(Noise(30000, 2));
+    const ByteBuffer cabinet = CabinetWithHistory(plain);
+    ASSERT_LT(cabinet.size(), 52'000u) << "the second block refers back into the first";
+
+    ByteBuffer restored;
+    CabCompressedBuffer::UncompressBuffer(cabinet, restored);
+    EXPECT_EQ(restored, plain);
 }

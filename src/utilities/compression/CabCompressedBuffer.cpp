@@ -6,12 +6,37 @@
 #include "utilities/compression/internal/CabinetLayout.h"
 #include "utilities/debuggingandexceptions/internal/Raise.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace
 {
 
 constexpr wchar_t kszCabinetName[] = L"//Compressed-Data//";
+
+// Makes room for the file at once, rather than as the system writes it. The size in the cabinet is trusted only
+// because the cabinet has passed its check by then, which saw that its data expands that far, and only up to where
+// the unpacking would stop anyway.
+class Unpacking : public CabDecompressionContext
+{
+public:
+    Unpacking(CabBufferAsFile& cabinet, CabBufferAsFile& target, ByteBuffer& out, long stopBeyond)
+        : CabDecompressionContext(cabinet, target), m_oOut(out), m_lStopBeyond(stopBeyond)
+    {
+    }
+
+protected:
+    INT_PTR DoFdiNotify(FDINOTIFICATIONTYPE type, FDINOTIFICATION* notification) override
+    {
+        if (type == fdintCOPY_FILE && m_oSecondFile.GetName() == CVString(notification->psz1))
+            m_oOut.reserve(static_cast<size_t>(std::clamp(notification->cb, 0L, m_lStopBeyond)));
+        return CabDecompressionContext::DoFdiNotify(type, notification);
+    }
+
+private:
+    ByteBuffer& m_oOut;
+    const long m_lStopBeyond;
+};
 
 } // namespace
 
@@ -113,7 +138,7 @@ void CabCompressedBuffer::Unpack(const ByteBuffer& cabinet, long stopBeyond, Byt
     CabBufferAsFile source(kszCabinetName, const_cast<ByteBuffer&>(cabinet));
     CabBufferAsFile target(cabinet::kszPlainFileName, out);
     target.RefuseWritesOnceLongerThan(stopBeyond);
-    CabDecompressionContext context(source, target);
+    Unpacking context(source, target, out, stopBeyond);
     context.OpenCabinetContext();
     context.ValidateCabinet();
     context.DecompressCabinetFile();

@@ -49,7 +49,6 @@ private:
 
     static void Unpack(const ByteBuffer& cabinet, long stopBeyond, ByteBuffer& out);
     void ConvertZlibData(int parameter, long uncompressedSize, ByteBuffer& data) const;
-    void MakeZlibDataLookLikeCabinetData(const ByteBuffer& zlibData, long uncompressedSize, ByteBuffer& out) const;
 
     // The pseudo-files of every operation have the same names, in one table for the whole process.
     static CriticalResource m_scCabCompressedBufferResource;

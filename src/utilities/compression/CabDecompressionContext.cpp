@@ -1,7 +1,9 @@
 #include "utilities/compression/CabDecompressionContext.h"
 
+#include "utilities/compression/internal/CabinetCheck.h"
 #include "utilities/compression/internal/ContextSupport.h"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <utility>
@@ -101,8 +103,11 @@ void CabDecompressionContext::ValidateCabinet()
     if (handle == knFailure)
         Raise<ExceptionFileOperationCompression>(kszFunction);
 
+    // The system is shown only what the check let through, from the first byte.
     FDICABINETINFO information{};
-    const bool isCabinet = ::FDIIsCabinet(m_hFdi, handle, &information);
+    const bool isCabinet = cabinet::IsSoundCabinet(m_oFirstFile, handle) &&
+                           m_oFirstFile.SeekCabFile(handle, 0, SEEK_SET, &error) == 0 &&
+                           ::FDIIsCabinet(m_hFdi, handle, &information);
     const bool closed = m_oFirstFile.CloseCabFile(handle, &error) != knFailure;
     if (isCabinet && !closed)
         Raise<ExceptionFileOperationCompression>(kszFunction);

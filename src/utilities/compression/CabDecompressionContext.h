@@ -15,7 +15,10 @@ public:
     CVString GetErrorTypeString(int code) const override;
 
     void OpenCabinetContext();
-    // Throws ExceptionFileOperationCompression when the cabinet cannot be opened or closed.
+    // Throws ExceptionFileOperationCompression when the cabinet cannot be opened or closed, and ExceptionCompression
+    // for a cabinet that is not whole and sound: one of a set, with reserved areas, of another compression than
+    // MSZIP, or with a data block that is out of bounds, fails its checksum or does not expand to its size. Only a
+    // cabinet that passes is handed to the system, whose decompressor trusts what it is given.
     void ValidateCabinet();
     // Fails for a cabinet that is one of a set.
     void DecompressCabinetFile();
