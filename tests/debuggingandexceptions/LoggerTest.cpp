@@ -171,6 +171,8 @@ TEST(Logger, TakesAnAbandonedMutexAndClosesWithoutTheEventsWhenItGetsNone)
     LogFile file;
     CVString header = L"Kept";
     {
+        // The logger makes its mutex only when it closes: held here, the mutex outlives the child that leaves it.
+        const VMutex held(file.name);
         Logger logger(file.name, header, true);
         RunInChild(AbandonMutex, {.arguments = {file.name}});
     }
