@@ -1,6 +1,7 @@
 #include "support/ImportSwap.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -72,11 +73,26 @@ static auto Counting(std::atomic<size_t>& count, std::atomic<size_t>& largest, s
     };
 }
 
-// The two names are those of operator new and operator new[].
+// The first two names are those of operator new and operator new[].
 Allocations::Allocations(size_t failing)
     : m_oNew(SwapImport("_Znwy", Allocator(), Counting(m_uCount, m_uLargest, failing))),
-      m_oNewArray(SwapImport("_Znay", Allocator(), [allocate = Counting(m_uCount, m_uLargest, failing)](size_t size) {
-          return allocate(size);
-      }))
+      m_oNewArray(
+          SwapImport("_Znay", Allocator(),
+                     [allocate = Counting(m_uCount, m_uLargest, failing)](size_t size) { return allocate(size); })),
+      m_oMalloc(SwapImport("malloc", Allocator(),
+                           [this](size_t size) {
+                               m_uLargest = std::max(m_uLargest.load(), size);
+                               return std::malloc(size);
+                           })),
+      m_oCalloc(SwapImport("calloc", std::type_identity<void* (*)(size_t, size_t)>(),
+                           [this](size_t count, size_t size) {
+                               m_uLargest = std::max(m_uLargest.load(), count * size);
+                               return std::calloc(count, size);
+                           })),
+      m_oRealloc(
+          SwapImport("realloc", std::type_identity<void* (*)(void*, size_t)>(), [this](void* block, size_t size) {
+              m_uLargest = std::max(m_uLargest.load(), size);
+              return std::realloc(block, size);
+          }))
 {
 }

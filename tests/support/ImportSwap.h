@@ -44,7 +44,9 @@ ImportSwap SwapImport(const char* name, std::type_identity<Result (*)(Arguments.
 
 #define SWAP_IMPORT(Function, ...) SwapImport(#Function, std::type_identity<decltype(&::Function)>(), __VA_ARGS__)
 
-// Counts the library's calls of operator new while it lives, and can make one of them throw std::bad_alloc.
+// Counts the library's calls of operator new while it lives, and can make one of them throw std::bad_alloc. The
+// largest allocation also takes in those of the C runtime (malloc, calloc, realloc), which are neither counted nor
+// made to fail.
 class Allocations
 {
 public:
@@ -59,4 +61,7 @@ private:
     std::atomic<size_t> m_uLargest = 0;
     ImportSwap m_oNew;
     ImportSwap m_oNewArray;
+    ImportSwap m_oMalloc;
+    ImportSwap m_oCalloc;
+    ImportSwap m_oRealloc;
 };

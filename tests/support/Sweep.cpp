@@ -262,9 +262,11 @@ void RandomPass(const ByteBuffer& sample, const std::function<void(const ByteBuf
             std::printf("The first failing %s: %s\n", name.c_str(), testing::PrintToString(input).c_str());
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    std::printf(
-        "Random sweep of seed %llu: %zu results, %zu library exceptions, largest allocation %zu bytes, %.1f s\n",
-        static_cast<unsigned long long>(seed), results, exceptions, allocations.Largest(), took.count());
+    const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+    std::printf("Random sweep of %s.%s, sample of %zu bytes, seed %llu: %zu results, %zu library exceptions, largest "
+                "allocation %zu bytes, %.1f s\n",
+                test.test_suite_name(), test.name(), sample.size(), static_cast<unsigned long long>(seed), results,
+                exceptions, allocations.Largest(), took.count());
 }
 
 } // namespace
