@@ -160,7 +160,7 @@ TEST_F(PrinterData, AFramedValueIsReadOnlyWhenItIsWhole)
     const auto* payload = static_cast<BYTE*>(printer.GetCrc32PrinterData(L"framed"));
     EXPECT_EQ(ByteBuffer(payload, printer.GetCrc32PrinterDataSize()), Bytes("abc"));
 
-    Sweep(whole, [&](const ByteBuffer& stored) {
+    Sweep(whole, kuSlowSweepRandomInputs, [&](const ByteBuffer& stored) {
         installed.SetData(L"framed", stored);
         const ByteBuffer carried(stored.begin() + std::min<long>(std::ssize(stored), 4), stored.end());
         const bool vouched = stored.size() >= 4 && ByteBuffer(&stored[0], 4) == StoredCrc32(carried);

@@ -112,7 +112,7 @@ TEST_F(EncryptedFile, RefusesEmptyDataAndRanges)
 TEST_F(EncryptedFile, SurvivesAnyDamageBehindAValidFrame)
 {
     As(File::SFWE_AES).WriteTheFile(m_oData);
-    Sweep(Read(As(File::SFWE_NONE)), [&](const ByteBuffer& payload) {
+    Sweep(Read(As(File::SFWE_NONE)), kuSlowSweepRandomInputs, [&](const ByteBuffer& payload) {
         As(File::SFWE_NONE).WriteTheFile(payload);
         Read(As(File::SFWE_AES));
     });
