@@ -206,8 +206,16 @@ bool LowRightsStorage::DeleteLowRightsStorageSpecifiedFolder(const CVString& fol
     if (recursive)
         return !IsLinkBelowLowIntegrityBase(folder) && VFolder::DoesFolderExist(folder) == 1 &&
                OperatingSystem::DeleteDirectoryRecursively(folder, true) == 1;
-    // Removed through its own handle, which fails while it holds anything, files or folders.
-    return pinned.Descend(folder.Mid(last + 1), false, DELETE) && win32::DeleteByHandle(pinned.Handle());
+    // Removed through its own handle, once it is seen to hold nothing: a handle that may delete it stops everyone else
+    // from holding the folder while it is open, so it is not asked for a folder that is in use.
+    const CVString name = folder.Mid(last + 1);
+    if (!pinned.Descend(name, false))
+        return false;
+    const win32::FolderListing entries(folder);
+    if (!entries || entries.begin() != entries.end())
+        return false;
+    pinned.Ascend();
+    return pinned.Descend(name, false, DELETE) && win32::DeleteByHandle(pinned.Handle());
 }
 
 bool LowRightsStorage::DeleteLowRightsStorageFolder(bool storageFolder, bool recursive)
