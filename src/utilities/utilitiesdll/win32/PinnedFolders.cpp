@@ -13,6 +13,8 @@ namespace
 constexpr wchar_t kszSeparators[] = L"\\/";
 // Reading the data is what makes the system weigh the pin's sharing; the attributes are what it is checked by.
 constexpr DWORD kdwPinAccess = FILE_READ_DATA | FILE_READ_ATTRIBUTES;
+constexpr int knPinTries = 5;
+constexpr DWORD kdwPinRetryMilliseconds = 1;
 
 bool IsSeparator(wchar_t unit)
 {
@@ -75,8 +77,15 @@ UniqueHandle Refused()
 
 UniqueHandle OpenPinned(const CVString& path, DWORD access, DWORD disposition, DWORD share)
 {
-    return UniqueHandle(::CreateFileW(path, access | kdwPinAccess, share & ~FILE_SHARE_DELETE, nullptr, disposition,
-                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    // One who may delete or rename the entry holds it for a moment only, as when a file is renamed into place.
+    for (int tries = 1;; ++tries)
+    {
+        UniqueHandle handle(::CreateFileW(path, access | kdwPinAccess, share & ~FILE_SHARE_DELETE, nullptr, disposition,
+                                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (handle || ::GetLastError() != ERROR_SHARING_VIOLATION || tries == knPinTries)
+            return handle;
+        ::Sleep(kdwPinRetryMilliseconds);
+    }
 }
 
 bool IsPinnedLink(HANDLE handle, const CVString& path)
