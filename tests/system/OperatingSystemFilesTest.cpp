@@ -202,10 +202,19 @@ TEST_F(Folders, TellsWhatResistedDeletion)
         EXPECT_EQ(OS::DeleteDirectoryRecursively(L"tree", true), 0);
     }
     {
-        const auto brokenOff = SWAP_IMPORT(FindNextFileW, FailWith(ERROR_NETNAME_DELETED));
+        // A folder is listed through its handle, and deleted through it.
+        const auto brokenOff = SWAP_IMPORT(
+            GetFileInformationByHandleEx, [](HANDLE file, FILE_INFO_BY_HANDLE_CLASS query, void* data, DWORD size) {
+                return query == FileFullDirectoryRestartInfo ? ::GetFileInformationByHandleEx(file, query, data, size)
+                                                             : FailWith(ERROR_NETNAME_DELETED)();
+            });
         EXPECT_EQ(OS::DeleteDirectoryRecursively(L"tree", true), 0);
     }
-    const auto busy = SWAP_IMPORT(RemoveDirectoryW, FailWith(ERROR_SHARING_VIOLATION));
+    const auto busy =
+        SWAP_IMPORT(SetFileInformationByHandle, [](HANDLE file, FILE_INFO_BY_HANDLE_CLASS query, void* data, DWORD size) {
+            return query == FileDispositionInfo ? FailWith(ERROR_SHARING_VIOLATION)()
+                                                : ::SetFileInformationByHandle(file, query, data, size);
+        });
     EXPECT_EQ(OS::DeleteDirectoryRecursively(L"tree", true), 0);
     EXPECT_EQ(OS::DeleteDirectoryRecursively(L"tree\\child", true), -1);
 }

@@ -202,6 +202,11 @@ public:
     // Deletes a folder with its files, and with descend its sub-folders; otherwise they stay, and the folder with
     // them. 1 when done or the folder cannot be listed; 0 at the first entry that resists, and for a path as short as
     // a drive's root or one that leads to it; -1 when only the emptied folder resists.
+    //
+    // Safe on a tree that other users may change: every folder from the root of the path down, and each folder of
+    // the tree while it is walked, is held so that it cannot be renamed or replaced, and is checked only then. A link
+    // above the tree gives 0 and deletes nothing. A file with more than one name is neither changed nor deleted,
+    // which gives 0.
     static int DeleteDirectoryRecursively(CVString folder, bool descend);
 
     // Through the shell, without any window or question.
