@@ -13,9 +13,11 @@
 namespace win32
 {
 
-// Opens the entry itself, never what a link leads to, sharing reading and writing but not deletion. Access 0 pins it
-// without taking any right that another opener would have to share.
-UniqueHandle OpenPinned(const CVString& path, DWORD access = 0, DWORD disposition = OPEN_EXISTING);
+// Opens the entry itself, never what a link leads to, sharing reading and writing but not deletion. The sharing
+// binds other openers only while the handle has a right to read, write or delete: without one, nothing is pinned.
+// The default, listing a folder (reading a file) and its attributes, is the least that pins.
+UniqueHandle OpenPinned(const CVString& path, DWORD access = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                        DWORD disposition = OPEN_EXISTING);
 
 // Whether the pinned entry at that path is a link (any reparse point), or cannot be told apart from one. Windows
 // tells by the handle, which holds the link itself; a system that opened the link's target tells only by the path,
