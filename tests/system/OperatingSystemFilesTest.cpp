@@ -243,6 +243,79 @@ TEST_F(Folders, DeletionRemovesALinkAndSparesItsTarget)
     }
 }
 
+// Wine cannot remove a link itself, and would remove an empty target in its place.
+ImportSwap RemovableLinks()
+{
+    return SWAP_IMPORT(RemoveDirectoryW, [](const wchar_t* path) {
+        if (!(::GetFileAttributesW(path) & FILE_ATTRIBUTE_REPARSE_POINT))
+            return ::RemoveDirectoryW(path);
+        RemoveTree(path);
+        return TRUE;
+    });
+}
+
+TEST_F(Folders, AFolderOnTheWayCannotBeSwappedForALinkOnceChecked)
+{
+    const auto removeLinks = RemovableLinks();
+    const CVString files[] = {L"a\\tree\\file", L"a\\tree\\sub\\file", L"a\\tree\\sub\\deeper\\file"};
+    // Above the tree, the tree itself, and a folder of the tree while it is walked.
+    for (const CVString checked : {L"a", L"a\\tree", L"a\\tree\\sub"})
+    {
+        // What lies below the checked folder, copied to where the link would lead.
+        const CVString decoy = UniqueName(L"decoy");
+        for (const CVString& file : files)
+        {
+            MakeReadOnlyFiles({file});
+            if (file.Find(checked + L'\\') == 0)
+                MakeReadOnlyFiles({decoy + file.Mid(checked.GetLength())});
+        }
+        bool tried = false;
+        bool moved = false;
+        // Right after the library has checked the folder, as an opportunistic lock lets another user act then.
+        const auto takeOver = SWAP_IMPORT(GetFileAttributesW, [&](const wchar_t* path) {
+            const DWORD attributes = ::GetFileAttributesW(path);
+            if (!tried && m_oRoot / checked == path)
+            {
+                tried = true;
+                moved = ::MoveFileW(path, m_oRoot / (decoy + L".moved"));
+                if (moved)
+                    LinkFolder(path, m_oRoot / decoy);
+            }
+            return attributes;
+        });
+        EXPECT_EQ(OS::DeleteDirectoryRecursively(m_oRoot / L"a\\tree", true), 1) << checked;
+        EXPECT_TRUE(tried && !moved) << checked;
+        EXPECT_FALSE(Has(L"a\\tree")) << checked;
+        for (const CVString& file : files)
+            ASSERT_TRUE(file.Find(checked + L'\\') != 0 || Has(decoy + file.Mid(checked.GetLength()))) << checked;
+        RemoveTree(m_oRoot / L"a");
+    }
+}
+
+TEST_F(Folders, ALinkAboveTheTreeKeepsEverythingWhole)
+{
+    MakeReadOnlyFiles({L"outside\\tree\\file"});
+    LinkFolder(m_oRoot / L"above\\link", m_oRoot / L"outside");
+    for (const CVString tree : {L"above\\link\\tree", L"above\\link\\tree\\"})
+    {
+        EXPECT_EQ(OS::DeleteDirectoryRecursively(m_oRoot / tree, true), 0) << tree;
+        EXPECT_EQ(VFolder::DeleteFolderAndItsContents(m_oRoot / tree, false), 0) << tree;
+        ASSERT_TRUE(Has(L"outside\\tree\\file")) << tree;
+    }
+}
+
+TEST_F(Folders, AFileWithAnotherNameIsNeitherChangedNorDeleted)
+{
+    MakeReadOnlyFiles({L"outside\\file", L"tree\\first"});
+    ASSERT_TRUE(::CreateHardLinkW(m_oRoot / L"tree\\second", m_oRoot / L"outside\\file", nullptr));
+    const DWORD attributes = ::GetFileAttributesW(m_oRoot / L"outside\\file");
+    ASSERT_TRUE(attributes & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(OS::DeleteDirectoryRecursively(m_oRoot / L"tree", true), 0);
+    EXPECT_TRUE(Has(L"tree\\second"));
+    EXPECT_EQ(::GetFileAttributesW(m_oRoot / L"outside\\file"), attributes);
+    EXPECT_EQ(ReadBytes(m_oRoot / L"outside\\file"), Bytes("12345"));
+}
+
 TEST_F(Folders, TheShellIsNeverLetIntoALink)
 {
     MakeReadOnlyFiles({L"outside\\file"});
