@@ -316,6 +316,18 @@ TEST_F(Folders, AFileWithAnotherNameIsNeitherChangedNorDeleted)
     EXPECT_EQ(ReadBytes(m_oRoot / L"outside\\file"), Bytes("12345"));
 }
 
+TEST_F(Folders, AnEntryThatNoPathCanNameResists)
+{
+    // A path reads "x." and "x " as "x", another entry.
+    for (const wchar_t* name : {L"x.", L"x "})
+    {
+        MakeReadOnlyFiles({L"tree\\x\\file"});
+        ASSERT_EQ(RunHostCommand({L"mkdir", HostPath(m_oRoot / L"tree") + L'/' + name}), 0);
+        EXPECT_EQ(OS::DeleteDirectoryRecursively(m_oRoot / L"tree", true), 0) << name;
+        RemoveTree(m_oRoot / L"tree");
+    }
+}
+
 TEST_F(Folders, TheShellIsNeverLetIntoALink)
 {
     MakeReadOnlyFiles({L"outside\\file"});
