@@ -210,8 +210,8 @@ TEST_F(Folders, TellsWhatResistedDeletion)
             });
         EXPECT_EQ(OS::DeleteDirectoryRecursively(L"tree", true), 0);
     }
-    const auto busy =
-        SWAP_IMPORT(SetFileInformationByHandle, [](HANDLE file, FILE_INFO_BY_HANDLE_CLASS query, void* data, DWORD size) {
+    const auto busy = SWAP_IMPORT(
+        SetFileInformationByHandle, [](HANDLE file, FILE_INFO_BY_HANDLE_CLASS query, void* data, DWORD size) {
             return query == FileDispositionInfo ? FailWith(ERROR_SHARING_VIOLATION)()
                                                 : ::SetFileInformationByHandle(file, query, data, size);
         });
