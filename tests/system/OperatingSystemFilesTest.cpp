@@ -2,6 +2,7 @@
 #include "environment/system/VFolder.h"
 #include "support/Files.h"
 #include "support/ImportSwap.h"
+#include "support/TakeOver.h"
 #include "support/Test.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
@@ -269,22 +270,11 @@ TEST_F(Folders, AFolderOnTheWayCannotBeSwappedForALinkOnceChecked)
             if (file.Find(checked + L'\\') == 0)
                 MakeReadOnlyFiles({decoy + file.Mid(checked.GetLength())});
         }
-        bool tried = false;
-        bool moved = false;
-        // Right after the library has checked the folder, as an opportunistic lock lets another user act then.
-        const auto takeOver = SWAP_IMPORT(GetFileAttributesW, [&](const wchar_t* path) {
-            const DWORD attributes = ::GetFileAttributesW(path);
-            if (!tried && m_oRoot / checked == path)
-            {
-                tried = true;
-                moved = ::MoveFileW(path, m_oRoot / (decoy + L".moved"));
-                if (moved)
-                    LinkFolder(path, m_oRoot / decoy);
-            }
-            return attributes;
-        });
-        EXPECT_EQ(OS::DeleteDirectoryRecursively(m_oRoot / L"a\\tree", true), 1) << checked;
-        EXPECT_TRUE(tried && !moved) << checked;
+        {
+            const FolderTakeOver takeOver(m_oRoot / checked, m_oRoot / decoy);
+            EXPECT_EQ(OS::DeleteDirectoryRecursively(m_oRoot / L"a\\tree", true), 1) << checked;
+            EXPECT_TRUE(takeOver.Tried() && !takeOver.Moved()) << checked;
+        }
         EXPECT_FALSE(Has(L"a\\tree")) << checked;
         for (const CVString& file : files)
             ASSERT_TRUE(file.Find(checked + L'\\') != 0 || Has(decoy + file.Mid(checked.GetLength()))) << checked;
