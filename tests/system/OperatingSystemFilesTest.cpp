@@ -440,3 +440,16 @@ TEST(OperatingSystemPaths, AddsOrRemovesOneTrailingBackslash)
 }
 
 } // namespace
+
+TEST(FoldersAlone, DeletesATreeOnAShare)
+{
+    // The folder of the prefix that stands for \\q4share\data: every program of the prefix sees it.
+    const CVString host = HostPath(L"C:\\") + L"../dosdevices/unc/q4share";
+    ASSERT_EQ(RunHostCommand({L"mkdir", L"-p", host + L"/data"}), 0);
+    WriteBytes(L"\\\\q4share\\data\\tree\\sub\\file", Bytes("x"));
+    EXPECT_EQ(OS::DeleteDirectoryRecursively(L"\\\\q4share\\data\\tree", true), 1);
+    EXPECT_FALSE(Exists(L"\\\\q4share\\data\\tree"));
+    EXPECT_EQ(OS::DeleteDirectoryRecursively(L"\\\\q4share\\data", true), 0);
+    EXPECT_TRUE(Exists(L"\\\\q4share\\data"));
+    RunHostCommand({L"rm", L"-rf", host});
+}
