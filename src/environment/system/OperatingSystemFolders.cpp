@@ -87,8 +87,7 @@ int DeleteTree(win32::PinnedEntry& folder, bool descend);
 // for the folder that holds it.
 bool CanBeNamed(const CVString& name)
 {
-    const wchar_t last = name[name.GetLength() - 1];
-    return last != L'.' && last != L' ';
+    return !name.IsEmpty() && name[name.GetLength() - 1] != L'.' && name[name.GetLength() - 1] != L' ';
 }
 
 // An entry of a folder that is being deleted: the same result as the folder's.
