@@ -4,6 +4,7 @@
 #include "support/ImportSwap.h"
 #include "support/IsolatedCommonData.h"
 #include "support/Registry.h"
+#include "support/TakeOver.h"
 #include "support/TestPrinter.h"
 #include "utilities/utilitiesdll/crypto/Hash32.h"
 #include "utilities/utilitiesdll/storage/LowRightsStorage.h"
@@ -120,6 +121,23 @@ TEST(ProductCleanup, TheLastLowRightsPrinterTakesTheBaseFolderOnlyWhenItIsDelete
     EXPECT_TRUE(
         Cleanup::DeleteOrphanedPerPrinterCacheFilesInSharedLowIntegrityKey(printer, PRINTER_EVENT_DELETE, printers));
     EXPECT_FALSE(Exists(shared.current));
+}
+
+TEST(ProductCleanup, AnOwnersFolderCannotBeSwappedForALinkWhileAPrintersDataIsDeleted)
+{
+    const SharedStorage shared;
+    const CVString printer = UniqueName(L"victim");
+    shared.Add(L"owner1", printer);
+    const TempFolder decoy;
+    WriteBytes(decoy / (printer + L"\\cache.bin"), Bytes("keep"));
+    {
+        const FolderTakeOver takeOver(shared.current + L"\\owner1", decoy.Path());
+        CVString name = printer;
+        EXPECT_TRUE(ProductData::GarbageCollectSharedLowIntegrityKeyRegKeysAndFilesForOnePrinter(name));
+        EXPECT_TRUE(takeOver.Tried() && !takeOver.Moved());
+    }
+    EXPECT_FALSE(Exists(shared.current + L"\\owner1\\" + printer));
+    EXPECT_EQ(ReadBytes(decoy / (printer + L"\\cache.bin")), Bytes("keep"));
 }
 
 TEST(ProductCleanup, RemovesOnePrintersSharedStorageUnderEveryOwner)

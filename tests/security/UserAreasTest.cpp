@@ -299,4 +299,27 @@ TEST(UserFolders, NeitherEnterNorHandOnALinkBelowTheBaseFolder)
     EXPECT_TRUE(Exists(User::GetSpoolersLowIntegrityFolderPath(true)));
 }
 
+// Each folder made below the base folder is held as soon as it exists: while the next one is made, another user who
+// tries to swap any of those made before for a link cannot move them.
+TEST(UserFolders, HoldEachFolderTheyMakeUntilTheLastIsMade)
+{
+    const IsolatedCommonData common;
+    const TempFolder target;
+    Intruder intruder(target.Path(), {});
+    std::vector<CVString> made;
+    const auto making = SWAP_IMPORT(CreateDirectoryW, [&](const wchar_t* path, SECURITY_ATTRIBUTES* security) {
+        intruder.TryToTakeOver(made);
+        const BOOL result = ::CreateDirectoryW(path, security);
+        if (CVString(path).FindNoCase(common.LowIntegrityBase() + L'\\') == 0)
+            made.emplace_back(path);
+        return result;
+    });
+    long status = 0;
+    const CVString folder = User::GetCurrentUsersFolderPathForPtPcCache(nullptr, L"A", true, status, nullptr);
+    EXPECT_EQ(made.size(), 3u);
+    EXPECT_THAT(intruder.Taken(), IsEmpty());
+    EXPECT_TRUE(Exists(folder) && !(::GetFileAttributesW(folder) & FILE_ATTRIBUTE_REPARSE_POINT));
+    EXPECT_TRUE(HoldsNothing(target.Path()));
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include "support/Test.h"
 #include "support/TestPrinter.h"
 
+#include <functional>
 #include <optional>
 
 namespace
@@ -482,6 +483,203 @@ TEST_F(LowRightsStorageTest, CopiesNothingThroughALinkBelowTheBaseFolder)
         EXPECT_FALSE(LowRightsStorage::CopyLowRightsStoragePrinterDataFromSystemUser(printer.Handle())) << below;
         EXPECT_TRUE(HoldsNothing(target.Path())) << below;
         RemoveTree(UserFolder());
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+using testing::IsEmpty;
+using testing::UnorderedElementsAre;
+
+bool IsInside(const wchar_t* path, const CVString& folder)
+{
+    return path && CVString(path).FindNoCase(folder + L'\\') == 0;
+}
+
+// A place outside the base folder that another user would like the library to write to: a folder, and a file in it
+// that is also the target of hard links.
+class Outside
+{
+public:
+    Outside() { WriteBytes(File(), Bytes("[Data]\r\nk=7\r\n")); }
+
+    CVString Folder() const { return m_oFolder.Path(); }
+    CVString File() const { return m_oFolder / L"outside.data"; }
+    // Whether nothing has been written there, made there or deleted there.
+    bool IsUntouched() const
+    {
+        return ReadBytes(File()) == Bytes("[Data]\r\nk=7\r\n") &&
+               NamesIn(Folder()) == std::vector<CVString>{L"outside.data"};
+    }
+
+private:
+    TempFolder m_oFolder;
+};
+
+// The moment after the library has checked the folders, and once more after it has checked the file, another user
+// tries to swap each of them for a link. All are held, so nothing moves and the work lands where it was checked to.
+TEST_F(LowRightsStorageTest, HoldsWhatItCheckedUntilItsWorkIsDone)
+{
+    const CVString data = UserFolder() + L"\\F";
+    const CVString ini = data + L"\\P.data";
+    const CVString blob = data + L"\\b.bin";
+    const Outside outside;
+    Intruder intruder(outside.Folder(), outside.File());
+    LowRightsStorage storage(L"P", L"F", nullptr, nullptr, nullptr);
+    // The library's own pins open the entry itself; what comes after them opens by the name.
+    const auto opening =
+        SWAP_IMPORT(CreateFileW, [&](const wchar_t* path, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security,
+                                     DWORD disposition, DWORD flags, HANDLE model) {
+            if (IsInside(path, data))
+                intruder.TryToTakeOver({UserFolder(), data});
+            if (IsInside(path, data) && !(flags & FILE_FLAG_OPEN_REPARSE_POINT))
+                intruder.TryToTakeOver({path});
+            return ::CreateFileW(path, access, share, security, disposition, flags, model);
+        });
+    const auto writing = SWAP_IMPORT(WritePrivateProfileStringW, [&](auto section, auto key, auto value, auto file) {
+        intruder.TryToTakeOver({UserFolder(), data, file});
+        return ::WritePrivateProfileStringW(section, key, value, file);
+    });
+
+    EXPECT_TRUE(storage.SetLongValue(nullptr, L"k", 1));
+    EXPECT_TRUE(storage.SetStringValue(nullptr, L"j", L"2"));
+    EXPECT_TRUE(storage.DeleteValue(nullptr, L"k"));
+    EXPECT_EQ(RawText(ini, L"Data", L"k"), L"<none>");
+    EXPECT_EQ(RawText(ini, L"Data", L"j"), L"2");
+    EXPECT_TRUE(storage.SetLowRightsDataValues(L"b", Bytes("blob"), false, nullptr, L".bin"));
+    EXPECT_TRUE(storage.SetLowRightsDataValuesToFile(L"b", FILE_SHARE_READ, 0, 1, Bytes("B"), nullptr, L".bin"));
+    EXPECT_EQ(ReadBytes(blob), Bytes("Blob"));
+    EXPECT_TRUE(storage.DeleteLowRightsData(L"b", nullptr, L".bin"));
+    EXPECT_FALSE(Exists(blob));
+    EXPECT_THAT(intruder.Taken(), IsEmpty());
+    EXPECT_TRUE(outside.IsUntouched());
+}
+
+// A link put in place of a folder after the storage was made: nothing is deleted through it.
+TEST_F(LowRightsStorageTest, DeletesNothingThroughALinkBelowTheBaseFolder)
+{
+    // The data folder is F\S; behind each link lies the same layout, with what a deletion would remove.
+    const struct
+    {
+        const wchar_t* link;
+        const wchar_t* rest;
+    } cases[] = {{L"", L"\\F\\S"}, {L"\\F", L"\\S"}, {L"\\F\\S", L""}};
+    for (const auto& [link, rest] : cases)
+    {
+        const TempFolder behind;
+        const CVString data = behind.Path() + rest;
+        std::optional<LowRightsStorage> made;
+        LowRightsStorage& storage = made.emplace(L"P", L"F", L"S", nullptr, nullptr);
+        ASSERT_TRUE(storage.SetLongValue(nullptr, L"k", 1));
+        ASSERT_TRUE(storage.SetLowRightsDataValues(L"b", Bytes("b"), false, nullptr, L".bin"));
+        WriteBytes(data + L"\\S.data", Bytes("[Data]\r\nk=1\r\n"));
+        WriteBytes(data + L"\\b.bin", Bytes("b"));
+        RemoveTree(UserFolder());
+        LinkFolder(UserFolder() + link, behind.Path());
+
+        EXPECT_FALSE(storage.DeleteValue(nullptr, L"k")) << link;
+        EXPECT_FALSE(storage.DeleteKey(nullptr)) << link;
+        EXPECT_FALSE(storage.DeleteKeyAndSubkeys(nullptr)) << link;
+        EXPECT_FALSE(storage.DeleteLowRightsData(L"b", nullptr, L".bin")) << link;
+        EXPECT_FALSE(storage.DeleteLowRightsData()) << link;
+        EXPECT_EQ(ReadBytes(data + L"\\S.data"), Bytes("[Data]\r\nk=1\r\n")) << link;
+        EXPECT_TRUE(Exists(data + L"\\b.bin")) << link;
+
+        // An empty data folder behind the link stays, whether removed by the call or by the destructor.
+        RemoveTree(data + L"\\S.data");
+        RemoveTree(data + L"\\b.bin");
+        EXPECT_FALSE(storage.DeleteLowRightsStorageFolder(false, false)) << link;
+        made.reset();
+        EXPECT_TRUE(Exists(data)) << link;
+        RemoveTree(UserFolder() + link);
+    }
+}
+
+// Another name of a file, made by anyone, is as good as a link to wherever the file lies.
+TEST_F(LowRightsStorageTest, NeitherWritesNorDeletesAFileThatHasAnotherName)
+{
+    const Outside outside;
+    LowRightsStorage storage(L"P", L"F", nullptr, nullptr, nullptr);
+    ASSERT_TRUE(storage.SetLowRightsDataValues(L"b", Bytes("b"), false, nullptr, L".bin"));
+    for (const CVString& file : {UserFolder() + L"\\F\\P.data", UserFolder() + L"\\F\\b.bin"})
+    {
+        RemoveTree(file);
+        ASSERT_TRUE(::CreateHardLinkW(file, outside.File(), nullptr)) << file;
+    }
+
+    EXPECT_FALSE(storage.SetLongValue(nullptr, L"k", 1));
+    EXPECT_FALSE(storage.SetBytesValue(nullptr, L"k", Bytes("x")));
+    EXPECT_FALSE(storage.DeleteValue(nullptr, L"k"));
+    EXPECT_FALSE(storage.DeleteKey(nullptr));
+    EXPECT_FALSE(storage.DeleteLowRightsData());
+    EXPECT_FALSE(storage.SetLowRightsDataValues(L"b", Bytes("x"), false, nullptr, L".bin"));
+    EXPECT_FALSE(storage.SetLowRightsDataValuesToFile(L"b", FILE_SHARE_READ, 0, 1, Bytes("x"), nullptr, L".bin"));
+    EXPECT_FALSE(storage.DeleteLowRightsData(L"b", nullptr, L".bin"));
+    EXPECT_TRUE(outside.IsUntouched());
+    EXPECT_THAT(NamesIn(UserFolder() + L"\\F"), UnorderedElementsAre(L"P.data", L"b.bin"));
+}
+
+TEST_F(LowRightsStorageTest, NeverProbesTheDiskThroughAFileThatHasAnotherName)
+{
+    const Outside outside;
+    const CVString probe = m_oCommon.LowIntegrityBase() + L"\\WriteTest.data";
+    MakeFolder(m_oCommon.LowIntegrityBase());
+    ASSERT_TRUE(::CreateHardLinkW(probe, outside.File(), nullptr));
+    EXPECT_TRUE(LowRightsStorage(L"P", L"F", nullptr, nullptr, nullptr).IsDiskReadOnly());
+    EXPECT_TRUE(outside.IsUntouched());
+    EXPECT_TRUE(Exists(probe));
+}
+
+TEST_F(LowRightsStorageTest, HoldsBothTreesWhileItCopiesThePrinterPorts)
+{
+    const TestPrinter printer;
+    const CVString spooler = User::GetSpoolersLowIntegrityFolderPath(true) + printer.Name();
+    const CVString user = UserFolder() + L'\\' + printer.Name();
+    WriteBytes(spooler + L"\\PrinterPorts\\port.data", Bytes("port"));
+    WriteBytes(spooler + L"\\PrinterPorts\\sub\\deep.data", Bytes("deep"));
+    const Outside outside;
+    Intruder intruder(outside.Folder(), outside.File());
+    // A file is opened once the folders above it, and those it is copied into, are held and checked.
+    const auto opening = SWAP_IMPORT(CreateFileW, [&](const wchar_t* path, auto... rest) {
+        if (IsInside(path, spooler) && CVString(path).Right(5) == L".data")
+        {
+            std::vector<CVString> checked{UserFolder()};
+            for (CVString level = path;
+                 (level = level.Left(level.ReverseFind(L'\\'))).GetLength() >= spooler.GetLength();)
+                checked.insert(checked.end(), {level, user + level.Mid(spooler.GetLength())});
+            intruder.TryToTakeOver(checked);
+        }
+        return ::CreateFileW(path, rest...);
+    });
+    EXPECT_TRUE(LowRightsStorage::CopyLowRightsStoragePrinterDataFromSystemUser(printer.Handle()));
+    EXPECT_THAT(intruder.Taken(), IsEmpty());
+    EXPECT_EQ(ReadBytes(user + L"\\PrinterPorts\\port.data"), Bytes("port"));
+    EXPECT_EQ(ReadBytes(user + L"\\PrinterPorts\\sub\\deep.data"), Bytes("deep"));
+    EXPECT_TRUE(outside.IsUntouched());
+}
+
+// Inside the spooler's tree, too, anyone may have put a link or another name of a file: the copy stops, and leaves
+// the user nothing that looks like a finished copy.
+TEST_F(LowRightsStorageTest, CopiesNoPortsThroughALinkOrAFileWithAnotherName)
+{
+    const TestPrinter printer;
+    const CVString ports = User::GetSpoolersLowIntegrityFolderPath(true) + printer.Name() + L"\\PrinterPorts";
+    const Outside outside;
+    const std::function<void()> plant[] = {
+        [&] { LinkFolder(ports + L"\\sub", outside.Folder()); },
+        [&] { ASSERT_TRUE(::CreateHardLinkW(ports + L"\\other.data", outside.File(), nullptr)); },
+    };
+    for (const auto& make : plant)
+    {
+        WriteBytes(ports + L"\\port.data", Bytes("port"));
+        make();
+        EXPECT_FALSE(LowRightsStorage::CopyLowRightsStoragePrinterDataFromSystemUser(printer.Handle()));
+        EXPECT_FALSE(Exists(UserFolder() + L'\\' + printer.Name() + L"\\PrinterPorts"));
+        EXPECT_TRUE(outside.IsUntouched());
+        RemoveTree(ports);
     }
 }
 

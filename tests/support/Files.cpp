@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -82,17 +83,23 @@ ByteBuffer ReadBytes(const CVString& path)
     return bytes;
 }
 
-bool HoldsNothing(const CVString& folder)
+std::vector<CVString> NamesIn(const CVString& folder)
 {
+    std::vector<CVString> names;
     WIN32_FIND_DATAW found;
     const win32::UniqueFind search(::FindFirstFileW(folder + L"\\*", &found));
     if (!search)
-        return true;
-    int entries = 0;
+        return names;
     do
-        entries += found.cFileName != CVString(L".") && found.cFileName != CVString(L"..");
+        if (found.cFileName != CVString(L".") && found.cFileName != CVString(L".."))
+            names.emplace_back(found.cFileName);
     while (::FindNextFileW(search.Get(), &found));
-    return entries == 0;
+    return names;
+}
+
+bool HoldsNothing(const CVString& folder)
+{
+    return NamesIn(folder).empty();
 }
 
 void RemoveTree(const CVString& path)
@@ -106,6 +113,27 @@ void LinkFolder(const CVString& link, const CVString& target)
 {
     MakeFolder(ParentOf(link));
     Require(RunHostCommand({L"ln", L"-s", HostPath(target), HostPath(link)}) == 0, link);
+}
+
+Intruder::Intruder(CVString folderTarget, CVString fileTarget)
+    : m_csFolderTarget(std::move(folderTarget)), m_csFileTarget(std::move(fileTarget))
+{
+}
+
+void Intruder::TryToTakeOver(const std::vector<CVString>& entries)
+{
+    for (const CVString& entry : entries)
+    {
+        const DWORD attributes = ::GetFileAttributesW(entry);
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+            !::MoveFileW(entry, entry + L".taken"))
+            continue;
+        m_vcsTaken.push_back(entry);
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            LinkFolder(entry, m_csFolderTarget);
+        else
+            Require(::CreateHardLinkW(entry, m_csFileTarget, nullptr), entry);
+    }
 }
 
 int RunHostCommand(const std::vector<CVString>& arguments)

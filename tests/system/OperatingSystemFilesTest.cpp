@@ -2,6 +2,7 @@
 #include "environment/system/VFolder.h"
 #include "support/Files.h"
 #include "support/ImportSwap.h"
+#include "support/TakeOver.h"
 #include "support/Test.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
@@ -202,10 +203,19 @@ TEST_F(Folders, TellsWhatResistedDeletion)
         EXPECT_EQ(OS::DeleteDirectoryRecursively(L"tree", true), 0);
     }
     {
-        const auto brokenOff = SWAP_IMPORT(FindNextFileW, FailWith(ERROR_NETNAME_DELETED));
+        // A folder is listed through its handle, and deleted through it.
+        const auto brokenOff = SWAP_IMPORT(
+            GetFileInformationByHandleEx, [](HANDLE file, FILE_INFO_BY_HANDLE_CLASS query, void* data, DWORD size) {
+                return query == FileFullDirectoryRestartInfo ? ::GetFileInformationByHandleEx(file, query, data, size)
+                                                             : FailWith(ERROR_NETNAME_DELETED)();
+            });
         EXPECT_EQ(OS::DeleteDirectoryRecursively(L"tree", true), 0);
     }
-    const auto busy = SWAP_IMPORT(RemoveDirectoryW, FailWith(ERROR_SHARING_VIOLATION));
+    const auto busy = SWAP_IMPORT(
+        SetFileInformationByHandle, [](HANDLE file, FILE_INFO_BY_HANDLE_CLASS query, void* data, DWORD size) {
+            return query == FileDispositionInfo ? FailWith(ERROR_SHARING_VIOLATION)()
+                                                : ::SetFileInformationByHandle(file, query, data, size);
+        });
     EXPECT_EQ(OS::DeleteDirectoryRecursively(L"tree", true), 0);
     EXPECT_EQ(OS::DeleteDirectoryRecursively(L"tree\\child", true), -1);
 }
@@ -231,6 +241,80 @@ TEST_F(Folders, DeletionRemovesALinkAndSparesItsTarget)
             EXPECT_FALSE(Has(doomed)) << doomed;
             ASSERT_TRUE(Has(L"outside\\file")) << doomed;
         }
+    }
+}
+
+// Wine cannot remove a link itself, and would remove an empty target in its place.
+ImportSwap RemovableLinks()
+{
+    return SWAP_IMPORT(RemoveDirectoryW, [](const wchar_t* path) {
+        if (!(::GetFileAttributesW(path) & FILE_ATTRIBUTE_REPARSE_POINT))
+            return ::RemoveDirectoryW(path);
+        RemoveTree(path);
+        return TRUE;
+    });
+}
+
+TEST_F(Folders, AFolderOnTheWayCannotBeSwappedForALinkOnceChecked)
+{
+    const auto removeLinks = RemovableLinks();
+    const CVString files[] = {L"a\\tree\\file", L"a\\tree\\sub\\file", L"a\\tree\\sub\\deeper\\file"};
+    // Above the tree, the tree itself, and a folder of the tree while it is walked.
+    for (const CVString checked : {L"a", L"a\\tree", L"a\\tree\\sub"})
+    {
+        // What lies below the checked folder, copied to where the link would lead.
+        const CVString decoy = UniqueName(L"decoy");
+        for (const CVString& file : files)
+        {
+            MakeReadOnlyFiles({file});
+            if (file.Find(checked + L'\\') == 0)
+                MakeReadOnlyFiles({decoy + file.Mid(checked.GetLength())});
+        }
+        {
+            const FolderTakeOver takeOver(m_oRoot / checked, m_oRoot / decoy);
+            EXPECT_EQ(OS::DeleteDirectoryRecursively(m_oRoot / L"a\\tree", true), 1) << checked;
+            EXPECT_TRUE(takeOver.Tried() && !takeOver.Moved()) << checked;
+        }
+        EXPECT_FALSE(Has(L"a\\tree")) << checked;
+        for (const CVString& file : files)
+            ASSERT_TRUE(file.Find(checked + L'\\') != 0 || Has(decoy + file.Mid(checked.GetLength()))) << checked;
+        RemoveTree(m_oRoot / L"a");
+    }
+}
+
+TEST_F(Folders, ALinkAboveTheTreeKeepsEverythingWhole)
+{
+    MakeReadOnlyFiles({L"outside\\tree\\file"});
+    LinkFolder(m_oRoot / L"above\\link", m_oRoot / L"outside");
+    for (const CVString tree : {L"above\\link\\tree", L"above\\link\\tree\\"})
+    {
+        EXPECT_EQ(OS::DeleteDirectoryRecursively(m_oRoot / tree, true), 0) << tree;
+        EXPECT_EQ(VFolder::DeleteFolderAndItsContents(m_oRoot / tree, false), 0) << tree;
+        ASSERT_TRUE(Has(L"outside\\tree\\file")) << tree;
+    }
+}
+
+TEST_F(Folders, AFileWithAnotherNameIsNeitherChangedNorDeleted)
+{
+    MakeReadOnlyFiles({L"outside\\file", L"tree\\first"});
+    ASSERT_TRUE(::CreateHardLinkW(m_oRoot / L"tree\\second", m_oRoot / L"outside\\file", nullptr));
+    const DWORD attributes = ::GetFileAttributesW(m_oRoot / L"outside\\file");
+    ASSERT_TRUE(attributes & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(OS::DeleteDirectoryRecursively(m_oRoot / L"tree", true), 0);
+    EXPECT_TRUE(Has(L"tree\\second"));
+    EXPECT_EQ(::GetFileAttributesW(m_oRoot / L"outside\\file"), attributes);
+    EXPECT_EQ(ReadBytes(m_oRoot / L"outside\\file"), Bytes("12345"));
+}
+
+TEST_F(Folders, AnEntryThatNoPathCanNameResists)
+{
+    // A path reads "x." and "x " as "x", another entry.
+    for (const wchar_t* name : {L"x.", L"x "})
+    {
+        MakeReadOnlyFiles({L"tree\\x\\file"});
+        ASSERT_EQ(RunHostCommand({L"mkdir", HostPath(m_oRoot / L"tree") + L'/' + name}), 0);
+        EXPECT_EQ(OS::DeleteDirectoryRecursively(m_oRoot / L"tree", true), 0) << name;
+        RemoveTree(m_oRoot / L"tree");
     }
 }
 
@@ -356,3 +440,16 @@ TEST(OperatingSystemPaths, AddsOrRemovesOneTrailingBackslash)
 }
 
 } // namespace
+
+TEST(FoldersAlone, DeletesATreeOnAShare)
+{
+    // The folder of the prefix that stands for \\q4share\data: every program of the prefix sees it.
+    const CVString host = HostPath(L"C:\\") + L"../dosdevices/unc/q4share";
+    ASSERT_EQ(RunHostCommand({L"mkdir", L"-p", host + L"/data"}), 0);
+    WriteBytes(L"\\\\q4share\\data\\tree\\sub\\file", Bytes("x"));
+    EXPECT_EQ(OS::DeleteDirectoryRecursively(L"\\\\q4share\\data\\tree", true), 1);
+    EXPECT_FALSE(Exists(L"\\\\q4share\\data\\tree"));
+    EXPECT_EQ(OS::DeleteDirectoryRecursively(L"\\\\q4share\\data", true), 0);
+    EXPECT_TRUE(Exists(L"\\\\q4share\\data"));
+    RunHostCommand({L"rm", L"-rf", host});
+}

@@ -42,21 +42,17 @@ bool OpenToAllUsers(ResourceAccessControl& object, DWORD rights)
     return granted;
 }
 
-// Any user may have put a link there, and its target must not be opened to all users. Should one appear after the
-// test, the handle is the link's own.
+// Any user may have put a link there, and its target must not be opened to all users. Held first, the folder can
+// no longer be swapped for one once it is checked.
 win32::UniqueHandle OpenFolderUnlessLink(const CVString& path)
 {
-    const DWORD attributes = ::GetFileAttributesW(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return {};
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+    win32::UniqueHandle folder = win32::OpenPinned(path, READ_CONTROL | WRITE_DAC | WRITE_OWNER);
+    if (folder && win32::IsPinnedLink(folder.Get(), path))
     {
         ::SetLastError(ERROR_ACCESS_DENIED);
         return {};
     }
-    return win32::UniqueHandle(
-        ::CreateFileW(path, STANDARD_RIGHTS_REQUIRED, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return folder;
 }
 
 CVString BaseFolder(const wchar_t* name, bool trailingSlash)
@@ -93,22 +89,22 @@ bool IsLinkBelowLowIntegrityBase(const CVString& path)
     return false;
 }
 
-bool EnsureFolderUnlessLink(const CVString& folder)
+win32::PinnedFolders PinBelowLowIntegrityBase(const CVString& folder, bool create)
 {
-    // Before, so that nothing is made where a link leads; after, for a link that appeared meanwhile.
-    if (IsLinkBelowLowIntegrityBase(folder))
-        return false;
-    if (VFolder::DoesFolderExist(folder) != 1 && !OperatingSystem::CreateDirectoryW(folder))
-        return false;
-    return !IsLinkBelowLowIntegrityBase(folder);
+    return {User::GetBaseLowIntegrityFolderPathCreatedAtInstall(true), folder, create};
 }
 
 void CreateUserFolder(const CVString& folder, const RaiseSite& site)
 {
     const CVString base = User::GetBaseLowIntegrityFolderPathCreatedAtInstall(true);
-    if (folder.FindNoCase(base) == 0 && VFolder::DoesFolderExist(base) != 1)
+    if (folder.FindNoCase(base) != 0)
+    {
+        OperatingSystem::CreateDirectoryW(folder);
+        return;
+    }
+    if (VFolder::DoesFolderExist(base) != 1)
         User::CreateBaseLowIntegrityFolderPathAndSetAccessControl();
-    if (!EnsureFolderUnlessLink(folder) && IsLinkBelowLowIntegrityBase(folder))
+    if (PinBelowLowIntegrityBase(folder, true).StoppedAtLink())
         Raise<ExceptionUserFailure>(site, L"A low-integrity folder is a link and is not used: " + folder);
 }
 

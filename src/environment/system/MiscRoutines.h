@@ -87,7 +87,9 @@ public:
     bool GetCSIDLPath(CVString& path, int csidl);
     // Deletes a folder's files and, with recurse, its sub-folders; links are removed, never entered. With
     // scheduleAtReboot a file that resists is deleted at the next start of Windows. With keepFolder the emptied
-    // folder stays, and the answer is whether everything in it went; otherwise whether the folder has gone.
+    // folder stays, and the answer is whether everything in it went; otherwise whether the folder has gone. It walks
+    // by path, so a link put in after a check is not seen: a tree that other users may change goes with
+    // OperatingSystem::DeleteDirectoryRecursively.
     bool DeleteDir(CVString folder, bool recurse, bool scheduleAtReboot, bool keepFolder);
     // Copies a file, or with isFolder a folder's content, under the policy; passAlong is not consulted. True when a
     // file was copied; a folder copy, a declined copy and a failure answer false. Nothing is touched when source and

@@ -197,17 +197,26 @@ public:
     // remove the link itself.
     //
     // Deletes the matching files of a tree, and the folders that are empty afterwards. What resists is left behind;
-    // false only when the folder cannot be listed or the pattern is invalid. "." and ".." are left alone.
+    // false only when the folder cannot be listed or the pattern is invalid. "." and ".." are left alone. It walks by
+    // path, so a link put in after a check is not seen: a tree that other users may change goes with
+    // DeleteDirectoryRecursively.
     static bool DeleteDirectory(const CVString& folder, const CVString& pattern);
     // Deletes a folder with its files, and with descend its sub-folders; otherwise they stay, and the folder with
-    // them. 1 when done or the folder cannot be listed; 0 at the first entry that resists, and for a path as short as
-    // a drive's root or one that leads to it; -1 when only the emptied folder resists.
+    // them. 1 when done or the folder cannot be listed; 0 at the first entry that resists, for a path as short as a
+    // drive's root, and for the root of a drive or a share or a path that leads to one; -1 when only the emptied
+    // folder resists.
+    //
+    // Safe on a tree that other users may change: every folder from the root of the path down, and each folder of
+    // the tree while it is walked, is held so that it cannot be renamed or replaced, and is checked only then. A link
+    // above the tree gives 0 and deletes nothing. A file with more than one name is neither changed nor deleted,
+    // which gives 0.
     static int DeleteDirectoryRecursively(CVString folder, bool descend);
 
     // Through the shell, without any window or question.
     //
     // The links to folders inside the tree are removed first, and false, with the shell never asked, when one of
-    // them cannot be; a link passed in is removed alone.
+    // them cannot be; a link passed in is removed alone. The shell walks by path, so a link put in later is not seen:
+    // a tree that other users may change goes with DeleteDirectoryRecursively.
     static bool DeleteDirectoryUsingShell(const CVString& folder);
     static bool CopyFileOrDirectoryUsingShell(const CVString& source, const CVString& target);
     // Copies what is inside the source folder.

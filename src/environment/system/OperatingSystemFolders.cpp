@@ -2,8 +2,10 @@
 
 #include "environment/system/OperatingSystem.h"
 #include "utilities/utilitiesdll/win32/Folder.h"
+#include "utilities/utilitiesdll/win32/PinnedTree.h"
 #include "utilities/utilitiesdll/win32/Scope.h"
 
+#include <algorithm>
 #include <shellapi.h>
 
 namespace
@@ -47,12 +49,6 @@ bool MakeAncestors(const CVString& path)
     return true;
 }
 
-bool RemoveFile(const CVString& path)
-{
-    ::SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
-    return ::DeleteFileW(path);
-}
-
 // With a trailing separator, a path may stand for a link's target in place of the link.
 CVString WithoutTrailingSeparators(CVString path)
 {
@@ -85,32 +81,57 @@ bool DeleteMatchingFiles(const CVString& folder, const CVString& pattern)
     return true;
 }
 
-int RemoveEmptyFolderOrLink(const CVString& path)
+int DeleteTree(win32::PinnedEntry& folder, bool descend);
+
+// A name that ends with a dot or a space cannot be spelt in a path: the system would take it for another entry, or
+// for the folder that holds it.
+bool CanBeNamed(const CVString& name)
 {
-    ::SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
-    return ::RemoveDirectoryW(path) ? knDone : knFolderRemains;
+    return !name.IsEmpty() && name[name.GetLength() - 1] != L'.' && name[name.GetLength() - 1] != L' ';
 }
 
-int DeleteTree(const CVString& folder, bool descend)
+// An entry of a folder that is being deleted: the same result as the folder's.
+int DeleteEntry(win32::PinnedEntry& entry, bool descend)
 {
-    if (const CVString link = WithoutTrailingSeparators(folder); win32::IsLink(link))
-        return RemoveEmptyFolderOrLink(link);
+    using Kind = win32::PinnedEntry::Kind;
+    switch (entry.GetKind())
+    {
+    case Kind::Missing:
+        return knDone;
+    case Kind::Link:
+        return entry.RemoveLink() ? knDone : knFolderRemains;
+    case Kind::Folder:
+        return DeleteTree(entry, descend);
+    case Kind::File:
+        return entry.Remove() ? knDone : knFailed;
+    default:
+        return knFailed;
+    }
+}
 
-    const win32::FolderListing entries(folder);
-    if (!entries)
+int DeleteTree(win32::PinnedEntry& folder, bool descend)
+{
+    const win32::PinnedListing listing = folder.List();
+    if (!listing.started)
         return knDone;
 
     bool keptSubfolder = false;
-    for (const win32::FolderEntry& entry : entries)
+    for (const win32::FolderEntry& entry : listing.entries)
     {
         if (entry.IsFolder() && !descend)
+        {
             keptSubfolder = true;
-        else if (entry.IsFolder() ? DeleteTree(entry.path, descend) != knDone : !RemoveFile(entry.path))
+            continue;
+        }
+        if (!CanBeNamed(entry.name))
+            return knFailed;
+        win32::PinnedEntry child(entry.path);
+        if (DeleteEntry(child, descend) != knDone)
             return knFailed;
     }
-    if (!entries.IsComplete())
+    if (!listing.complete)
         return knFailed;
-    return keptSubfolder ? knDone : RemoveEmptyFolderOrLink(folder);
+    return keptSubfolder || folder.Remove() ? knDone : knFolderRemains;
 }
 
 // The shell would walk into a link and delete what lies behind it, so the links go first; one that stays keeps the
@@ -169,11 +190,29 @@ int OperatingSystem::DeleteDirectoryRecursively(CVString folder, bool descend)
         return knFailed;
     // Resolved once, because another thread may change the current directory during the walk. Resolved, "C://" or
     // "C:\x\.." is seen to be a drive's root too.
-    auto root = win32::FullPath(folder);
+    const auto root = win32::FullPath(folder);
     if (!root)
         return knFailed;
-    RemoveTrailingBackslashIfPresent(*root);
-    return root->GetLength() <= knDriveRootLength ? knFailed : DeleteTree(*root, descend);
+    const CVString tree = WithoutTrailingSeparators(*root);
+    if (tree.GetLength() <= std::max(knDriveRootLength, win32::RootOf(tree).GetLength()))
+        return knFailed;
+
+    // Every folder above the tree, and then each folder of the tree while it is walked, is held before it is checked,
+    // so that none can be renamed and replaced by a link to elsewhere. A link above the tree could have been put
+    // there by anyone who may write beside it, so the tree is not deleted.
+    const win32::PinnedFolders parents = win32::PinParentsOf(tree);
+    if (!parents)
+        return parents.StoppedAtLink() ? knFailed : knDone;
+    win32::PinnedEntry top(tree);
+    switch (top.GetKind())
+    {
+    case win32::PinnedEntry::Kind::Link:
+    case win32::PinnedEntry::Kind::Folder:
+        return DeleteEntry(top, descend);
+    default:
+        // As for a folder that cannot be listed.
+        return knDone;
+    }
 }
 
 bool OperatingSystem::DeleteDirectoryUsingShell(const CVString& folder)

@@ -11,8 +11,9 @@
 #include "utilities/utilitiesdll/foundation/VMutex.h"
 #include "utilities/utilitiesdll/foundation/VorlaUtilities.h"
 #include "utilities/utilitiesdll/storage/internal/LowRightsStorageNames.h"
+#include "utilities/utilitiesdll/storage/internal/LowRightsStoragePins.h"
 #include "utilities/utilitiesdll/storage/internal/Quietly.h"
-#include "utilities/utilitiesdll/storage/SimpleFile.h"
+#include "utilities/utilitiesdll/win32/Folder.h"
 
 using namespace LowRightsStorageNames;
 
@@ -42,14 +43,25 @@ void EnsureBaseFolder(LowRightsStorage::_StatusCheckEnum& status)
 // Whether the probe file can be written and deleted in the base folder. The data folder is made on the way.
 LowRightsStorage::_StatusCheckEnum ProbeDisk(const CVString& dataFolder)
 {
-    const CVString probe = User::GetBaseLowIntegrityFolderPathCreatedAtInstall(true) + kszProbeFile;
-    EnsureFolderUnlessLink(dataFolder);
-    const bool writable =
-        UTF8Ini().WritePrivateProfileInt(kszProbeSection, kszProbeKey, 1, probe) && ::DeleteFileW(probe) == TRUE;
+    PinBelowLowIntegrityBase(dataFolder, true);
+    const CVString base = User::GetBaseLowIntegrityFolderPathCreatedAtInstall(false);
+    const CVString probe = win32::JoinPath(base, kszProbeFile);
+    const win32::PinnedFolders folder = PinBelowLowIntegrityBase(base, false);
+    bool written = false;
+    if (win32::UniqueHandle file = folder ? win32::OpenPinnedFile(probe, true) : win32::UniqueHandle())
+        written = UTF8Ini().WritePrivateProfileInt(kszProbeSection, kszProbeKey, 1, probe);
+    const bool writable = written && win32::DeletePinnedFile(probe);
     return writable ? LowRightsStorage::SCE_WRITABLE : LowRightsStorage::SCE_READ_ONLY;
 }
 
 } // namespace
+
+win32::PinnedFolders PinFolderOf(const CVString& file, const CVString& folder, bool create)
+{
+    win32::PinnedFolders pinned = PinBelowLowIntegrityBase(folder, create);
+    pinned.DescendPath(file.Left(file.ReverseFind(L'\\')), false);
+    return pinned;
+}
 
 LowRightsStorage::LowRightsStorage(HANDLE printer, const wchar_t* printerName, const wchar_t* folder,
                                    const wchar_t* subFolder, const wchar_t* extension, HKEY /*unused*/)
@@ -183,28 +195,27 @@ CVString LowRightsStorage::GetPrinterNameForRegAndFile() const
     return m_csPrinterNameForRegAndFile;
 }
 
-bool LowRightsStorage::PrepareToWrite()
-{
-    if (m_bDiskReadOnly || m_csIniFilePath.IsEmpty())
-        return false;
-    return EnsureFolderUnlessLink(m_csDataFolder);
-}
-
-bool LowRightsStorage::IniFileExists() const
-{
-    return SimpleFile::DoesFileExist(m_csIniFilePath);
-}
-
 bool LowRightsStorage::DeleteLowRightsStorageSpecifiedFolder(const CVString& folder, bool recursive)
 {
-    // A link below the base folder may lead anywhere, and a folder found through it is not ours.
-    if (IsLinkBelowLowIntegrityBase(folder) || VFolder::DoesFolderExist(folder) != 1)
+    // A link below the base folder may lead anywhere, and a folder found through it is not ours. The folders above
+    // stay held meanwhile, so that the path keeps leading to the folder that was checked.
+    const int last = folder.ReverseFind(L'\\');
+    win32::PinnedFolders pinned = PinBelowLowIntegrityBase(folder.Left(last), false);
+    if (!pinned)
         return false;
     if (recursive)
-        return OperatingSystem::DeleteDirectoryRecursively(folder, true) == 1;
-    std::vector<CVString> files;
-    VFolder::EnumChildFiles(folder, files, true);
-    return files.empty() && ::RemoveDirectoryW(folder) == TRUE;
+        return !IsLinkBelowLowIntegrityBase(folder) && VFolder::DoesFolderExist(folder) == 1 &&
+               OperatingSystem::DeleteDirectoryRecursively(folder, true) == 1;
+    // Removed through its own handle, once it is seen to hold nothing: a handle that may delete it stops everyone else
+    // from holding the folder while it is open, so it is not asked for a folder that is in use.
+    const CVString name = folder.Mid(last + 1);
+    if (!pinned.Descend(name, false))
+        return false;
+    const win32::FolderListing entries(folder);
+    if (!entries || entries.begin() != entries.end())
+        return false;
+    pinned.Ascend();
+    return pinned.Descend(name, false, DELETE) && win32::DeleteByHandle(pinned.Handle());
 }
 
 bool LowRightsStorage::DeleteLowRightsStorageFolder(bool storageFolder, bool recursive)

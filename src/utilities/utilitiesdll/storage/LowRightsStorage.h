@@ -6,6 +6,7 @@
 #include "utilities/utilitiesdll/foundation/CVString.h"
 #include "utilities/utilitiesdll/storage/UTF8Ini.h"
 
+#include <functional>
 #include <vector>
 #include <windows.h>
 
@@ -150,9 +151,10 @@ private:
     void InitializeObject(HANDLE printer, bool perPrinter, const wchar_t* printerName, const wchar_t* folder,
                           const wchar_t* fileName, const wchar_t* subFolder, const wchar_t* extension);
     bool DeleteLowRightsStorageSpecifiedFolder(const CVString& folder, bool recursive);
-    // The INI file is known and may be written; the data folder then exists.
-    bool PrepareToWrite();
-    bool IniFileExists() const;
+    // Runs write while the INI file and its folders are held and checked: folders and file are made when missing if
+    // create is set. False, without write, when read-only or when any of them is a link, or the file has another
+    // name; without create, true when there is no file.
+    bool WriteIniFile(bool create, const std::function<bool()>& write);
     // Whether the INI file holds nothing but blanks and the headers of sections without keys, so that it may go. Throws
     // when that cannot be told.
     bool IniFileHoldsNoKeys() const;

@@ -2,11 +2,12 @@
 
 #include "utilities/utilitiesdll/storage/LowRightsStorage.h"
 
-#include "environment/security/internal/UserFolder.h"
+#include "utilities/utilitiesdll/storage/internal/LowRightsStoragePins.h"
 #include "utilities/utilitiesdll/storage/internal/Quietly.h"
 #include "utilities/utilitiesdll/storage/SimpleFileWithCompression.h"
 #include "utilities/utilitiesdll/storage/SimpleFileWithEncryption.h"
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -30,6 +31,48 @@ ByteBuffer ReadOrDefault(const CVString& path, const ByteBuffer& defaultValue, R
         read(bytes);
         return bytes;
     });
+}
+
+// Runs write, which writes the file by its name, while the file and its folders are held and checked: the folder and
+// its sub folder are made when missing, and so is the file, as its own. A whole file that fails to be written is
+// deleted, as SimpleFile would do, had the pin not stopped it.
+bool WriteBlob(const CVString& folder, const CVString& path, bool whole, const std::function<void()>& write)
+{
+    const win32::PinnedFolders folders = PinFolderOf(path, folder, true);
+    win32::UniqueHandle file = folders ? win32::OpenPinnedFile(path, true) : win32::UniqueHandle();
+    if (!file)
+        return false;
+    try
+    {
+        write();
+    }
+    catch (...)
+    {
+        file.Reset();
+        if (whole)
+            win32::DeletePinnedFile(path);
+        throw;
+    }
+    return true;
+}
+
+// Writes count bytes at offset through a handle of its own, so that the sharing asked is the one that holds.
+bool WriteRange(const CVString& folder, const CVString& path, DWORD shareMode, unsigned long offset,
+                unsigned long count, const unsigned char* bytes)
+{
+    const win32::PinnedFolders folders = PinFolderOf(path, folder, true);
+    const win32::UniqueHandle file =
+        folders ? win32::OpenPinnedFile(path, true, GENERIC_WRITE, shareMode) : win32::UniqueHandle();
+    DWORD written = 0;
+    return file &&
+           ::SetFilePointer(file.Get(), static_cast<LONG>(offset), nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+           (count == 0 || (::WriteFile(file.Get(), bytes, count, &written, nullptr) && written == count));
+}
+
+bool DeleteFileBelow(const CVString& folder, const CVString& path)
+{
+    const win32::PinnedFolders folders = PinFolderOf(path, folder, false);
+    return folders && win32::DeletePinnedFile(path);
 }
 
 } // namespace
@@ -85,10 +128,9 @@ bool LowRightsStorage::SetLowRightsDataValuesToFile(const wchar_t* name, const B
 {
     return Quietly(false, [&] {
         const CVString path = BlobPath(name, subFolder, extension);
-        if (m_bDiskReadOnly || path.IsEmpty() || !EnsureFolderUnlessLink(MakeStoragePath(m_csDataFolder, subFolder)))
-            return false;
-        FileOf(path, compressed)->WriteTheFile(bytes, SimpleFile::FAAE_LEAVE_ATTRIBUTES);
-        return true;
+        return !m_bDiskReadOnly && !path.IsEmpty() &&
+               WriteBlob(MakeStoragePath(m_csDataFolder, subFolder), path, true,
+                         [&] { FileOf(path, compressed)->WriteTheFile(bytes, SimpleFile::FAAE_LEAVE_ATTRIBUTES); });
     });
 }
 
@@ -104,11 +146,8 @@ bool LowRightsStorage::SetLowRightsDataValuesToFile(const wchar_t* name, unsigne
 {
     return Quietly(false, [&] {
         const CVString path = BlobPath(name, subFolder, extension);
-        if (m_bDiskReadOnly || path.IsEmpty() || count > bytes.size() ||
-            !EnsureFolderUnlessLink(MakeStoragePath(m_csDataFolder, subFolder)))
-            return false;
-        SimpleFile(path).WriteToTheFile(shareMode, offset, count, bytes.data(), SimpleFile::FAAE_LEAVE_ATTRIBUTES);
-        return true;
+        return !m_bDiskReadOnly && !path.IsEmpty() && count <= bytes.size() &&
+               WriteRange(MakeStoragePath(m_csDataFolder, subFolder), path, shareMode, offset, count, bytes.data());
     });
 }
 
@@ -117,11 +156,11 @@ bool LowRightsStorage::SetEncryptedLowRightsDataValuesToFile(const wchar_t* name
 {
     return Quietly(false, [&] {
         const CVString path = BlobPath(name, subFolder, extension);
-        if (m_bDiskReadOnly || path.IsEmpty() || !EnsureFolderUnlessLink(MakeStoragePath(m_csDataFolder, subFolder)))
-            return false;
-        SimpleFileWithEncryption(path, SimpleFileWithEncryption::SFWE_OBFUSCATED)
-            .WriteTheFile(bytes, SimpleFile::FAAE_LEAVE_ATTRIBUTES);
-        return true;
+        return !m_bDiskReadOnly && !path.IsEmpty() &&
+               WriteBlob(MakeStoragePath(m_csDataFolder, subFolder), path, true, [&] {
+                   SimpleFileWithEncryption(path, SimpleFileWithEncryption::SFWE_OBFUSCATED)
+                       .WriteTheFile(bytes, SimpleFile::FAAE_LEAVE_ATTRIBUTES);
+               });
     });
 }
 
@@ -137,14 +176,14 @@ bool LowRightsStorage::DeleteLowRightsData(const wchar_t* name, const wchar_t* /
 {
     return Quietly(false, [&] {
         const CVString path = BlobPath(name, nullptr, extension);
-        return !m_bDiskReadOnly && !path.IsEmpty() && SimpleFile::DoesFileExist(path) && ::DeleteFileW(path);
+        return !m_bDiskReadOnly && !path.IsEmpty() && DeleteFileBelow(m_csDataFolder, path);
     });
 }
 
 bool LowRightsStorage::DeleteLowRightsData()
 {
     return Quietly(false, [&] {
-        return !m_bDiskReadOnly && !m_csIniFilePath.IsEmpty() && IniFileExists() && ::DeleteFileW(m_csIniFilePath);
+        return !m_bDiskReadOnly && !m_csIniFilePath.IsEmpty() && DeleteFileBelow(m_csDataFolder, m_csIniFilePath);
     });
 }
 

@@ -11,9 +11,12 @@
 #include "utilities/utilitiesdll/foundation/VorlaUtilities.h"
 #include "utilities/utilitiesdll/storage/internal/LowRightsStorageNames.h"
 #include "utilities/utilitiesdll/storage/internal/Quietly.h"
+#include "utilities/utilitiesdll/win32/Folder.h"
+#include "utilities/utilitiesdll/win32/PinnedFolders.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
 #include <shlwapi.h>
+#include <vector>
 
 using namespace LowRightsStorageNames;
 
@@ -33,6 +36,62 @@ void DeleteSubKeyTree(const CVString& keyName, const CVString& subKey)
     win32::UniqueKey key;
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, KEY_WRITE, key.Put()) == ERROR_SUCCESS)
         ::SHDeleteKeyW(key.Get(), subKey);
+}
+
+constexpr DWORD kdwCopyChunk = 64 * 1024;
+
+// Copies the file's bytes, attributes and times into a new file of that name, so never through a name that was
+// there before.
+bool CopyPinnedFile(const CVString& source, const CVString& target)
+{
+    const win32::UniqueHandle from = win32::OpenPinnedFile(source, false, GENERIC_READ);
+    const win32::UniqueHandle into =
+        from ? win32::OpenPinned(target, GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, CREATE_NEW) : win32::UniqueHandle();
+    if (!into)
+        return false;
+    std::vector<BYTE> chunk(kdwCopyChunk);
+    for (DWORD read = 0; ::ReadFile(from.Get(), chunk.data(), kdwCopyChunk, &read, nullptr);)
+    {
+        DWORD written = 0;
+        if (read == 0)
+        {
+            FILE_BASIC_INFO basic{};
+            return ::GetFileInformationByHandleEx(from.Get(), FileBasicInfo, &basic, sizeof(basic)) &&
+                   ::SetFileInformationByHandle(into.Get(), FileBasicInfo, &basic, sizeof(basic));
+        }
+        if (!::WriteFile(into.Get(), chunk.data(), read, &written, nullptr) || written != read)
+            return false;
+    }
+    return false;
+}
+
+bool CopyPinnedTree(win32::PinnedFolders& from, win32::PinnedFolders& into);
+
+// The sub-folder is held on both sides while it is copied; a link there stops the copy.
+bool CopyPinnedFolder(win32::PinnedFolders& from, win32::PinnedFolders& into, const CVString& name)
+{
+    if (!from.Descend(name, false) || !into.Descend(name, true))
+        return false;
+    const bool copied = CopyPinnedTree(from, into);
+    from.Ascend();
+    into.Ascend();
+    return copied;
+}
+
+// What the last folder held in from holds, into the last folder held in into.
+bool CopyPinnedTree(win32::PinnedFolders& from, win32::PinnedFolders& into)
+{
+    const win32::FolderListing entries(from.Path());
+    if (!entries || !entries.IsComplete())
+        return false;
+    for (const win32::FolderEntry& entry : entries)
+    {
+        const bool copied = entry.IsFolder() ? CopyPinnedFolder(from, into, entry.name)
+                                             : CopyPinnedFile(entry.path, win32::JoinPath(into.Path(), entry.name));
+        if (!copied)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -70,20 +129,23 @@ bool LowRightsStorage::CopyLowRightsStoragePrinterDataFromSystemUser(HANDLE prin
         const CVString printerFile = VorlaUtilities::ConvertPrinterNameToFilenameCompatible(NameOf(printer), printer);
         const CVString ports = VorlaUtilities::GetPrinterPortsKey();
         const CVString source = User::GetSpoolersLowIntegrityFolderPath(true) + MakeStoragePath(printerFile, ports);
-        const CVString target = MakeStoragePath(
-            MakeStoragePath(User::GetCurrentUsersLowIntegrityFolderPath(true, false), printerFile), ports);
-        // A link below the base folder may lead anywhere; nothing is copied from or into one.
-        if (IsLinkBelowLowIntegrityBase(source) || IsLinkBelowLowIntegrityBase(target))
+        const CVString targetParent =
+            MakeStoragePath(User::GetCurrentUsersLowIntegrityFolderPath(true, false), printerFile);
+        // Both trees are held from the base folder down while the copy runs: nothing is copied from or into a link.
+        win32::PinnedFolders from = PinBelowLowIntegrityBase(source, false);
+        win32::PinnedFolders into = PinBelowLowIntegrityBase(targetParent, true);
+        if (from.StoppedAtLink() || !into)
             return false;
+        const CVString target = MakeStoragePath(targetParent, ports);
         if (VFolder::DoesFolderExist(target) == 1)
-            return true;
-        // Into a folder that exists, every shell copies the same way.
-        if (!OperatingSystem::CreateDirectoryW(target))
+            return into.Descend(ports, false);
+        if (!from || !into.Descend(ports, true))
             return false;
-        if (OperatingSystem::CopyDirectoryUsingShell(source, target))
+        if (CopyPinnedTree(from, into))
             return true;
-        // Else the next call would take the empty folder for the user's own.
-        ::RemoveDirectoryW(target);
+        // Else the next call would take what was made for the user's own.
+        into.Ascend();
+        OperatingSystem::DeleteDirectoryRecursively(target, true);
         return false;
     });
 }

@@ -4,8 +4,10 @@
 
 #include "environment/system/OperatingSystem.h"
 #include "utilities/utilitiesdll/storage/internal/LowRightsStorageNames.h"
+#include "utilities/utilitiesdll/storage/internal/LowRightsStoragePins.h"
 #include "utilities/utilitiesdll/storage/internal/Quietly.h"
 #include "utilities/utilitiesdll/storage/SimpleFile.h"
+#include "utilities/utilitiesdll/win32/PinnedFolders.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
 #include <algorithm>
@@ -166,35 +168,48 @@ ByteBuffer LowRightsStorage::GetBytesValue(const wchar_t* section, const wchar_t
 namespace
 {
 
-bool WriteMark(const CVString& path)
+bool WriteMark(HANDLE file)
 {
-    const win32::UniqueHandle file(
-        ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
-    return file &&
-           ::WriteFile(file.Get(), kaUtf16LittleEndianMark, sizeof(kaUtf16LittleEndianMark), &written, nullptr) &&
+    return ::WriteFile(file, kaUtf16LittleEndianMark, sizeof(kaUtf16LittleEndianMark), &written, nullptr) &&
            written == sizeof(kaUtf16LittleEndianMark);
 }
 
 // A new file starts with the mark of UTF-16, so that the platform keeps every character of it. The mark is written
-// to a file of its own that is then moved into place: another writer, in this process or another, never finds the
-// file empty, nor held open without sharing.
+// to a file of its own that is then renamed into place through its handle: another writer, in this process or
+// another, never finds the file empty, nor held open without sharing, and no other name is written through.
 bool StartUnicodeFile(const CVString& path)
 {
-    if (SimpleFile::DoesFileExist(path))
-        return true;
     const CVString start = OperatingSystem::GetTempFileNameW(path.Left(path.ReverseFind(L'\\') + 1), kszStartPrefix, 0);
-    if (start.IsEmpty())
+    const win32::UniqueHandle file =
+        start.IsEmpty() ? win32::UniqueHandle() : win32::OpenPinnedFile(start, true, GENERIC_WRITE | DELETE);
+    if (!file)
         return false;
-    const bool marked = WriteMark(start);
-    if (marked && ::MoveFileExW(start, path, 0))
+    const bool marked = WriteMark(file.Get());
+    if (marked && win32::RenameByHandle(file.Get(), path))
         return true;
     const DWORD error = ::GetLastError();
-    ::DeleteFileW(start);
+    win32::DeleteByHandle(file.Get());
     return marked && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS);
 }
 
 } // namespace
+
+bool LowRightsStorage::WriteIniFile(bool create, const std::function<bool()>& write)
+{
+    if (m_bDiskReadOnly || m_csIniFilePath.IsEmpty())
+        return false;
+    // The platform writes the file by its name, which the held folders and the held file keep for the checked one.
+    const win32::PinnedFolders folders = PinFolderOf(m_csIniFilePath, m_csDataFolder, create);
+    if (!folders)
+        return !create && folders.StoppedAtMissingFolder();
+    win32::UniqueHandle file = win32::OpenPinnedFile(m_csIniFilePath, false);
+    if (!file && create && ::GetLastError() == ERROR_FILE_NOT_FOUND && StartUnicodeFile(m_csIniFilePath))
+        file = win32::OpenPinnedFile(m_csIniFilePath, false);
+    if (!file)
+        return !create && ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    return write();
+}
 
 bool LowRightsStorage::SetBooleanValue(const wchar_t* section, const wchar_t* key, bool value)
 {
@@ -205,10 +220,12 @@ bool LowRightsStorage::SetLongValue(const wchar_t* section, const wchar_t* key, 
 {
     return Quietly(false, [&] {
         // Without a key the platform would delete the whole section.
-        if (!key || !IsOneLine(section) || !IsOneLine(key) || !PrepareToWrite() || !StartUnicodeFile(m_csIniFilePath))
+        if (!key || !IsOneLine(section) || !IsOneLine(key))
             return false;
-        return m_oIniFile.WritePrivateProfileInt(SectionOrDefault(section), key, static_cast<int>(value),
-                                                 m_csIniFilePath);
+        return WriteIniFile(true, [&] {
+            return m_oIniFile.WritePrivateProfileInt(SectionOrDefault(section), key, static_cast<int>(value),
+                                                     m_csIniFilePath);
+        });
     });
 }
 
@@ -222,10 +239,11 @@ bool LowRightsStorage::SetLong64Value(const wchar_t* section, const wchar_t* key
 bool LowRightsStorage::SetStringValue(const wchar_t* section, const wchar_t* key, const CVString& value)
 {
     return Quietly(false, [&] {
-        if (!key || !IsOneLine(section) || !IsOneLine(key) || !IsOneLine(value) || !PrepareToWrite() ||
-            !StartUnicodeFile(m_csIniFilePath))
+        if (!key || !IsOneLine(section) || !IsOneLine(key) || !IsOneLine(value))
             return false;
-        return m_oIniFile.WritePrivateProfileStringW(SectionOrDefault(section), key, value, m_csIniFilePath);
+        return WriteIniFile(true, [&] {
+            return m_oIniFile.WritePrivateProfileStringW(SectionOrDefault(section), key, value, m_csIniFilePath);
+        });
     });
 }
 
@@ -234,9 +252,11 @@ bool LowRightsStorage::SetBytesValue(const wchar_t* section, const wchar_t* key,
     return Quietly(false, [&] {
         if (!key || !SetLongValue(section, CVString(key) + kszSizeKeySuffix, static_cast<long>(value.size())))
             return false;
-        return m_oIniFile.WritePrivateProfileStructW(SectionOrDefault(section), key,
-                                                     const_cast<unsigned char*>(value.data()),
-                                                     static_cast<unsigned>(value.size()), m_csIniFilePath);
+        return WriteIniFile(true, [&] {
+            return m_oIniFile.WritePrivateProfileStructW(SectionOrDefault(section), key,
+                                                         const_cast<unsigned char*>(value.data()),
+                                                         static_cast<unsigned>(value.size()), m_csIniFilePath);
+        });
     });
 }
 
@@ -245,48 +265,42 @@ bool LowRightsStorage::SetBytesValue(const wchar_t* section, const wchar_t* key,
 bool LowRightsStorage::DeleteValue(const wchar_t* section, const wchar_t* key)
 {
     return Quietly(false, [&] {
-        if (m_bDiskReadOnly || m_csIniFilePath.IsEmpty())
-            return false;
-        if (!IniFileExists())
-            return true;
         const wchar_t* name = SectionOrDefault(section);
-        if (!key || !m_oIniFile.WritePrivateProfileStringW(name, key, nullptr, m_csIniFilePath))
-            return false;
-        // A section whose keys cannot be listed is kept, lest its other keys go with the one.
-        if (Quietly(false, [&] { return KeyNamesOf(m_csIniFilePath, name).empty(); }))
-            DeleteKey(name);
-        return true;
+        return WriteIniFile(false, [&] {
+            if (!key || !m_oIniFile.WritePrivateProfileStringW(name, key, nullptr, m_csIniFilePath))
+                return false;
+            // A section whose keys cannot be listed is kept, lest its other keys go with the one.
+            if (Quietly(false, [&] { return KeyNamesOf(m_csIniFilePath, name).empty(); }))
+                DeleteKey(name);
+            return true;
+        });
     });
 }
 
 bool LowRightsStorage::DeleteKey(const wchar_t* section)
 {
     return Quietly(false, [&] {
-        if (m_bDiskReadOnly || m_csIniFilePath.IsEmpty())
-            return false;
-        if (!IniFileExists())
-            return true;
-        return ::WritePrivateProfileSectionW(SectionOrDefault(section), nullptr, m_csIniFilePath) == TRUE;
+        return WriteIniFile(false, [&] {
+            return ::WritePrivateProfileSectionW(SectionOrDefault(section), nullptr, m_csIniFilePath) == TRUE;
+        });
     });
 }
 
 bool LowRightsStorage::DeleteKeyAndSubkeys(const wchar_t* section)
 {
     return Quietly(false, [&] {
-        if (m_bDiskReadOnly || m_csIniFilePath.IsEmpty())
-            return false;
-        if (!IniFileExists())
-            return true;
-        // Keys that cannot be listed fail the call: their child sections would stay.
-        const std::vector<CVString> keys = KeyNamesOf(m_csIniFilePath, SectionOrDefault(section));
-        bool deleted = true;
-        for (const CVString& key : keys)
-        {
-            // An entry without a name must not stand for the default section.
-            if (!key.IsEmpty())
-                deleted = DeleteKey(key) && deleted;
-        }
-        return DeleteKey(SectionOrDefault(section)) && deleted;
+        return WriteIniFile(false, [&] {
+            // Keys that cannot be listed fail the call: their child sections would stay.
+            const std::vector<CVString> keys = KeyNamesOf(m_csIniFilePath, SectionOrDefault(section));
+            bool deleted = true;
+            for (const CVString& key : keys)
+            {
+                // An entry without a name must not stand for the default section.
+                if (!key.IsEmpty())
+                    deleted = DeleteKey(key) && deleted;
+            }
+            return DeleteKey(SectionOrDefault(section)) && deleted;
+        });
     });
 }
 

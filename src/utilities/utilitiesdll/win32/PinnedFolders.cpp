@@ -2,6 +2,8 @@
 
 #include "utilities/utilitiesdll/win32/Folder.h"
 
+#include <cstring>
+
 namespace win32
 {
 
@@ -9,6 +11,10 @@ namespace
 {
 
 constexpr wchar_t kszSeparators[] = L"\\/";
+// Reading the data is what makes the system weigh the pin's sharing; the attributes are what it is checked by.
+constexpr DWORD kdwPinAccess = FILE_READ_DATA | FILE_READ_ATTRIBUTES;
+constexpr int knPinTries = 5;
+constexpr DWORD kdwPinRetryMilliseconds = 1;
 
 bool IsSeparator(wchar_t unit)
 {
@@ -47,45 +53,109 @@ bool IsPlainLevel(const CVString& name)
     return !name.IsEmpty() && name != L"." && name != L".." && name.Find(L'\\') < 0 && name.Find(L'/') < 0;
 }
 
-bool Describe(HANDLE handle, BY_HANDLE_FILE_INFORMATION& information)
+bool IsMissing(DWORD error)
 {
-    return ::GetFileInformationByHandle(handle, &information);
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// INVALID_FILE_ATTRIBUTES when they cannot be read.
+DWORD AttributesOf(HANDLE handle)
+{
+    FILE_ATTRIBUTE_TAG_INFO information{};
+    if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &information, sizeof(information)))
+        return INVALID_FILE_ATTRIBUTES;
+    return information.FileAttributes;
+}
+
+UniqueHandle Refused()
+{
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return {};
 }
 
 } // namespace
 
-UniqueHandle OpenPinned(const CVString& path, DWORD access, DWORD disposition)
+UniqueHandle OpenPinned(const CVString& path, DWORD access, DWORD disposition, DWORD share)
 {
-    return UniqueHandle(::CreateFileW(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
-                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    // One who may delete or rename the entry holds it for a moment only, as when a file is renamed into place.
+    for (int tries = 1;; ++tries)
+    {
+        UniqueHandle handle(::CreateFileW(path, access | kdwPinAccess, share & ~FILE_SHARE_DELETE, nullptr, disposition,
+                                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (handle || ::GetLastError() != ERROR_SHARING_VIOLATION || tries == knPinTries)
+            return handle;
+        ::Sleep(kdwPinRetryMilliseconds);
+    }
 }
 
 bool IsPinnedLink(HANDLE handle, const CVString& path)
 {
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!Describe(handle, information) || (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    const DWORD held = AttributesOf(handle);
+    if (held == INVALID_FILE_ATTRIBUTES || (held & FILE_ATTRIBUTE_REPARSE_POINT))
         return true;
-    const DWORD attributes = ::GetFileAttributesW(path);
-    return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    const DWORD named = ::GetFileAttributesW(path);
+    return named == INVALID_FILE_ATTRIBUTES || (named & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 bool IsPinnedFolder(HANDLE handle)
 {
-    BY_HANDLE_FILE_INFORMATION information{};
-    return Describe(handle, information) && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    const DWORD attributes = AttributesOf(handle);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool HasOtherNames(HANDLE handle)
 {
-    BY_HANDLE_FILE_INFORMATION information{};
-    return !Describe(handle, information) || information.nNumberOfLinks != 1;
+    FILE_STANDARD_INFO information{};
+    return !::GetFileInformationByHandleEx(handle, FileStandardInfo, &information, sizeof(information)) ||
+           information.NumberOfLinks != 1;
+}
+
+UniqueHandle OpenPinnedFile(const CVString& path, bool create, DWORD access, DWORD share)
+{
+    UniqueHandle file = OpenPinned(path, access, OPEN_EXISTING, share);
+    if (!file && create && ::GetLastError() == ERROR_FILE_NOT_FOUND)
+    {
+        file = OpenPinned(path, access, CREATE_NEW, share);
+        // Another writer made it first.
+        if (!file && ::GetLastError() == ERROR_FILE_EXISTS)
+            file = OpenPinned(path, access, OPEN_EXISTING, share);
+    }
+    if (!file)
+        return {};
+    if (IsPinnedLink(file.Get(), path) || IsPinnedFolder(file.Get()) || HasOtherNames(file.Get()))
+        return Refused();
+    return file;
+}
+
+bool DeleteByHandle(HANDLE handle)
+{
+    FILE_DISPOSITION_INFO disposition{.DeleteFile = TRUE};
+    return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof(disposition));
+}
+
+bool RenameByHandle(HANDLE handle, const CVString& path)
+{
+    // The structure ends in the first unit of the name.
+    const DWORD nameBytes = static_cast<DWORD>(path.GetLength()) * sizeof(wchar_t);
+    std::vector<BYTE> request(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(request.data());
+    rename->ReplaceIfExists = FALSE;
+    rename->FileNameLength = nameBytes;
+    std::memcpy(rename->FileName, path.GetLpcwstr(), nameBytes);
+    return ::SetFileInformationByHandle(handle, FileRenameInfo, rename, static_cast<DWORD>(request.size()));
+}
+
+bool DeletePinnedFile(const CVString& path)
+{
+    const UniqueHandle file = OpenPinnedFile(path, false, DELETE);
+    return file && DeleteByHandle(file.Get());
 }
 
 PinnedFolders::PinnedFolders(const CVString& root, const CVString& path, bool create)
 {
     const CVString top = WithoutTrailingSeparators(root);
     std::vector<CVString> levels;
-    if (top.IsEmpty() || !LevelsBelow(top, path, levels) || !Hold(top))
+    if (top.IsEmpty() || !LevelsBelow(top, path, levels) || !Hold(top, 0))
         return;
     m_bComplete = true;
     for (const CVString& level : levels)
@@ -93,18 +163,45 @@ PinnedFolders::PinnedFolders(const CVString& root, const CVString& path, bool cr
             return;
 }
 
-bool PinnedFolders::Descend(const CVString& name, bool create)
+bool PinnedFolders::Descend(const CVString& name, bool create, DWORD access)
 {
-    m_bComplete = m_bComplete && IsPlainLevel(name) && DescendTo(JoinPath(Path(), name), create);
+    m_bComplete = m_bComplete && IsPlainLevel(name) && DescendTo(JoinPath(Path(), name), create, access);
     return m_bComplete;
 }
 
-bool PinnedFolders::DescendTo(const CVString& path, bool create)
+bool PinnedFolders::DescendPath(const CVString& path, bool create)
 {
-    if (create)
-        ::CreateDirectoryW(path, nullptr);
-    if (!Hold(path))
-        return false;
+    std::vector<CVString> levels;
+    m_bComplete = m_bComplete && LevelsBelow(Path(), path, levels);
+    for (const CVString& level : levels)
+        if (!Descend(level, create))
+            return false;
+    return m_bComplete;
+}
+
+void PinnedFolders::Ascend()
+{
+    if (m_voLevels.size() > 1)
+        m_voLevels.pop_back();
+}
+
+bool PinnedFolders::DescendTo(const CVString& path, bool create, DWORD access)
+{
+    m_bStoppedAtLink = m_bStoppedAtMissingFolder = false;
+    // Opened first, so that a folder that exists costs no attempt to make it.
+    if (!Hold(path, access))
+    {
+        const bool missing = IsMissing(::GetLastError());
+        if (!create || !missing)
+        {
+            m_bStoppedAtMissingFolder = missing;
+            return false;
+        }
+        if (!::CreateDirectoryW(path, nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+            return false;
+        if (!Hold(path, access))
+            return false;
+    }
     m_bStoppedAtLink = IsPinnedLink(Handle(), path);
     if (m_bStoppedAtLink || !IsPinnedFolder(Handle()))
     {
@@ -114,9 +211,9 @@ bool PinnedFolders::DescendTo(const CVString& path, bool create)
     return true;
 }
 
-bool PinnedFolders::Hold(const CVString& path)
+bool PinnedFolders::Hold(const CVString& path, DWORD access)
 {
-    UniqueHandle handle = OpenPinned(path);
+    UniqueHandle handle = OpenPinned(path, access);
     if (!handle)
         return false;
     m_voLevels.push_back({path, std::move(handle)});

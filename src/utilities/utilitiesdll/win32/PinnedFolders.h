@@ -13,9 +13,18 @@
 namespace win32
 {
 
-// Opens the entry itself, never what a link leads to, sharing reading and writing but not deletion. Access 0 pins it
-// without taking any right that another opener would have to share.
-UniqueHandle OpenPinned(const CVString& path, DWORD access = 0, DWORD disposition = OPEN_EXISTING);
+// Opens the entry itself, never what a link leads to, sharing reading and writing but not deletion. The handle may
+// always read the entry's data (list a folder), whatever access is asked besides: the system weighs the sharing of
+// an opener only when it holds such a right, so a handle without one would stop nobody. Others may still open the
+// entry to read and write it while it is held, as long as they leave it readable. An entry that another holds with
+// the right to delete it, or without sharing, is tried again a few times, a millisecond apart, before the call fails
+// with ERROR_SHARING_VIOLATION.
+//
+// No disposition that opens an existing entry may also make one (OPEN_ALWAYS, CREATE_ALWAYS): where a system opens
+// what a link leads to, that would make the link's target. Make with CREATE_NEW, which fails on any existing name.
+// A narrower sharing may be asked; deletion is never shared.
+UniqueHandle OpenPinned(const CVString& path, DWORD access = 0, DWORD disposition = OPEN_EXISTING,
+                        DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE);
 
 // Whether the pinned entry at that path is a link (any reparse point), or cannot be told apart from one. Windows
 // tells by the handle, which holds the link itself; a system that opened the link's target tells only by the path,
@@ -29,6 +38,27 @@ bool IsPinnedFolder(HANDLE handle);
 // counted.
 bool HasOtherNames(HANDLE handle);
 
+// The file at that path pinned with the access and sharing asked, made first with CREATE_NEW when create is set and
+// the name is free, then checked. Null when it cannot be opened or made (the system's last error), and when it is a
+// link, a folder or a file with another name (ERROR_ACCESS_DENIED): nothing is to be written or deleted through such
+// a name.
+UniqueHandle OpenPinnedFile(const CVString& path, bool create, DWORD access = 0,
+                            DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE);
+
+// Gives the held entry the path as its name, unless that name is taken, so that what was written through the handle
+// is what comes to lie there.
+bool RenameByHandle(HANDLE handle, const CVString& path);
+
+// Deletes the entry, a file or an empty folder, through a handle opened with DELETE, so that the name it stands
+// under cannot be swapped in between. Only a handle that holds the entry itself may be given: on a system that opens
+// what a link leads to, this deletes the target.
+bool DeleteByHandle(HANDLE handle);
+
+// Deletes the file at that path through its own pinned handle, once it is known to be neither a link nor a file with
+// another name; the folders above it must be held. False when it is missing (ERROR_FILE_NOT_FOUND), refused or
+// cannot be deleted.
+bool DeletePinnedFile(const CVString& path);
+
 // A folder that users cannot change, and the folders of a path below it, each pinned in turn from the top, each
 // checked once it is held. While the object lives, the path leads where it was checked to lead.
 //
@@ -39,8 +69,9 @@ class PinnedFolders
 {
 public:
     // Holds the root, whose own kind is not asked, then each folder of the path below it, made first when create is
-    // set. The walk stops at the first folder that is missing, cannot be made or opened, is no folder or is a link,
-    // and for a path that is not the root or below it, or that names a level "." or "..".
+    // set and it is missing; a folder made is pinned as soon as it exists. The walk stops at the first folder that is
+    // missing, cannot be made or opened, is no folder or is a link, and for a path that is not the root or below it,
+    // or that names a level "." or "..".
     PinnedFolders(const CVString& root, const CVString& path, bool create);
 
     PinnedFolders(PinnedFolders&&) noexcept = default;
@@ -50,10 +81,17 @@ public:
     explicit operator bool() const { return m_bComplete; }
     // Whether the walk stopped at a link; the folders above it stay held.
     bool StoppedAtLink() const { return m_bStoppedAtLink; }
+    // Whether the walk stopped at a folder that is missing and was not to be made.
+    bool StoppedAtMissingFolder() const { return m_bStoppedAtMissingFolder; }
 
     // Holds one folder more, below the last, made first when create is set. False, holding nothing new, for the
-    // reasons that stop the walk; a link also sets StoppedAtLink.
-    bool Descend(const CVString& name, bool create);
+    // reasons that stop the walk; a link also sets StoppedAtLink. The extra access is asked besides the pin's own,
+    // so DELETE gives a handle that DeleteByHandle can remove the folder through.
+    bool Descend(const CVString& name, bool create, DWORD access = 0);
+    // Holds each folder of a path below the last one held, as the constructor does.
+    bool DescendPath(const CVString& path, bool create);
+    // Lets go of the last folder held, never of the root, so that a walk can go on beside it.
+    void Ascend();
 
     // The last folder held, without a trailing backslash, and its handle. Empty and null when even the root is not.
     CVString Path() const;
@@ -66,12 +104,13 @@ private:
         UniqueHandle handle;
     };
 
-    bool DescendTo(const CVString& path, bool create);
-    bool Hold(const CVString& path);
+    bool DescendTo(const CVString& path, bool create, DWORD access);
+    bool Hold(const CVString& path, DWORD access);
 
     std::vector<Level> m_voLevels;
     bool m_bComplete = false;
     bool m_bStoppedAtLink = false;
+    bool m_bStoppedAtMissingFolder = false;
 };
 
 } // namespace win32
