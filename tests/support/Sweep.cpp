@@ -137,6 +137,8 @@ void Truncate(ByteBuffer& bytes, const ByteBuffer&, Dice& dice)
 // A piece of the sample; empty only for an empty sample.
 ByteBuffer PieceOf(const ByteBuffer& sample, Dice& dice)
 {
+    if (sample.empty())
+        return {};
     const size_t from = dice.Below(sample.size());
     return {sample.begin() + static_cast<long>(from),
             sample.begin() + static_cast<long>(from + 1 + dice.Below(sample.size() - from))};
