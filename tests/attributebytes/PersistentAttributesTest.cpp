@@ -1,5 +1,6 @@
 #include "utilities/attributebytes/PersistentAttributes.h"
 #include "Samples.h"
+#include "support/Cabinets.h"
 #include "support/ChildProcess.h"
 #include "support/ImportSwap.h"
 #include "support/Sweep.h"
@@ -249,7 +250,12 @@ TEST(PersistentAttributes, ADamagedBlobIsRefusedOrGivesItsSettings)
     {
         Sweep(sound, [](const ByteBuffer& blob) {
             const AttributeBytesRawList settings = SettingsIn(PersistentAttributes(blob));
-            EXPECT_TRUE(settings == Settings(5) || settings.IsEmpty()) << testing::PrintToString(blob);
+            if (settings == Settings(5) || settings.IsEmpty())
+                return;
+            // Then the blob holds another table that is sound, behind checksums that the damage left whole.
+            const std::optional<ByteBuffer> table =
+                SoundCabinetContent(CabinetOfState(ByteBuffer(blob.begin() + 16, blob.end())));
+            EXPECT_TRUE(table && *table != Hex(kszTable)) << testing::PrintToString(blob);
         });
     }
 }

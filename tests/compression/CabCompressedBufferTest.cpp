@@ -1,5 +1,6 @@
 #include "utilities/compression/CabCompressedBuffer.h"
 
+#include "support/Cabinets.h"
 #include "support/ChildProcess.h"
 #include "support/ImportSwap.h"
 #include "support/Sweep.h"
@@ -246,8 +247,15 @@ TEST(CabCompressedBuffer, ADamagedStateIsRefusedOrGivesTheRightBytes)
         Sweep(sound, [&](const ByteBuffer& state) {
             ByteBuffer data = state;
             const bool restored = CabCompressedBuffer::TryToUncompressStateData(data);
+            if (!restored)
+            {
+                EXPECT_EQ(data, state);
+            }
             // An empty state, or a cabinet whose one file has another name, holds nothing.
-            EXPECT_EQ(data, !restored ? state : data.empty() ? ByteBuffer() : plain) << testing::PrintToString(state);
+            else if (!data.empty() && data != plain)
+            {
+                EXPECT_EQ(SoundCabinetContent(CabinetOfState(state)), data) << testing::PrintToString(state);
+            }
             Restored(state);
         });
     }
@@ -270,7 +278,11 @@ TEST(CabCompressedBuffer, ADamagedCabinetIsRefusedOrGivesTheRightBytes)
             EXPECT_EQ(out, Bytes("left over"));
             throw;
         }
-        EXPECT_EQ(out, out.empty() ? ByteBuffer() : plain) << testing::PrintToString(cabinet);
+        EXPECT_TRUE(EveryBlockHasAChecksum(cabinet)) << testing::PrintToString(cabinet);
+        if (!out.empty() && out != plain)
+        {
+            EXPECT_EQ(SoundCabinetContent(cabinet), out) << testing::PrintToString(cabinet);
+        }
         EXPECT_EQ(CabCompressedBuffer::CreateWithCompressedData(cabinet)->GetCompressedBufferState(), StateOf(out));
     });
 }

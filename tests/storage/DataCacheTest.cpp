@@ -1,6 +1,7 @@
 #include "utilities/utilitiesdll/storage/DataCache.h"
 
 #include "environment/security/ResourceAccessControl.h"
+#include "support/Cabinets.h"
 #include "support/ChildProcess.h"
 #include "support/Files.h"
 #include "support/ImportSwap.h"
@@ -151,9 +152,9 @@ TEST(DataCache, CompressesOnlyLargeValuesThatShrink)
         ByteBuffer out;
         cache.GetCachedBytesValue(L"swept", out, nullptr, false);
         // What is no sound state is handed over as it is.
-        if (out != payload && !out.empty())
+        if (out != payload && !out.empty() && out != Repeated(0, 300))
         {
-            EXPECT_EQ(out, Repeated(0, 300)) << testing::PrintToString(payload);
+            EXPECT_EQ(SoundCabinetContent(CabinetOfState(payload)), out) << testing::PrintToString(payload);
         }
     });
 }

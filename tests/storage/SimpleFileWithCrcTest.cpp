@@ -1,3 +1,4 @@
+#include "support/Cabinets.h"
 #include "support/ChildProcess.h"
 #include "support/Files.h"
 #include "support/Sweep.h"
@@ -128,7 +129,10 @@ TEST_F(FramedFile, ADamagedCompressedPayloadIsRefusedOrGivesTheRightBytes)
             m_oPlain.WriteTheFile(state);
             const ByteBuffer read = Read(m_oCompressed);
             // An empty state, or a cabinet whose one file has another name, holds nothing.
-            EXPECT_EQ(read, read.empty() ? ByteBuffer() : plain) << testing::PrintToString(state);
+            if (!read.empty() && read != plain)
+            {
+                EXPECT_EQ(SoundCabinetContent(CabinetOfState(state)), read) << testing::PrintToString(state);
+            }
         });
     }
 }

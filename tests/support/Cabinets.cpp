@@ -2,6 +2,7 @@
 
 #include "support/Files.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 void MakeCabinet(const CVString& path, const std::vector<CabinetEntry>& entries)
@@ -18,4 +19,61 @@ void MakeCabinet(const CVString& path, const std::vector<CabinetEntry>& entries)
     if (RunHostCommand(command) != 0)
         throw std::runtime_error("gcab failed");
     CopyTo(folder / L"made.cab", path);
+}
+
+namespace
+{
+
+// The offsets of the cabinet format's fields that lead to the data blocks, for a cabinet without reserved areas.
+constexpr size_t kuFolderCountAt = 26;
+constexpr size_t kuFoldersAt = 36;
+constexpr size_t kuFolderSize = 8;
+constexpr size_t kuBlockHeaderSize = 8;
+
+unsigned long LittleEndianAt(const ByteBuffer& bytes, size_t at, size_t size)
+{
+    unsigned long value = 0;
+    for (size_t index = size; index-- > 0;)
+        value = value << 8 | bytes[at + index];
+    return value;
+}
+
+} // namespace
+
+bool EveryBlockHasAChecksum(const ByteBuffer& cabinet)
+{
+    if (cabinet.size() < kuFoldersAt)
+        return false;
+    const size_t folders = LittleEndianAt(cabinet, kuFolderCountAt, 2);
+    for (size_t folder = 0; folder < folders; ++folder)
+    {
+        const size_t entry = kuFoldersAt + folder * kuFolderSize;
+        if (entry + kuFolderSize > cabinet.size())
+            return false;
+        size_t block = LittleEndianAt(cabinet, entry, 4);
+        for (size_t count = LittleEndianAt(cabinet, entry + 4, 2); count > 0; --count)
+        {
+            if (block + kuBlockHeaderSize > cabinet.size() || LittleEndianAt(cabinet, block, 4) == 0)
+                return false;
+            block += kuBlockHeaderSize + LittleEndianAt(cabinet, block + 4, 2);
+        }
+    }
+    return true;
+}
+
+std::optional<ByteBuffer> SoundCabinetContent(const ByteBuffer& cabinet)
+{
+    const TempFolder folder;
+    WriteBytes(folder / L"in.cab", cabinet);
+    if (!EveryBlockHasAChecksum(cabinet) ||
+        RunHostCommand({L"sh", L"-c", LR"(cabextract -q -p "$0" > "$1")", HostPath(folder / L"in.cab"),
+                        HostPath(folder / L"out")}) != 0)
+        return std::nullopt;
+    return ReadBytes(folder / L"out");
+}
+
+ByteBuffer CabinetOfState(const ByteBuffer& state)
+{
+    constexpr long long kllFooterSize = 13;
+    return {state.begin(), state.end() - std::min(kllFooterSize, std::ssize(state))};
 }

@@ -3,6 +3,7 @@
 #include "utilities/utilitiesdll/foundation/ByteBuffer.h"
 #include "utilities/utilitiesdll/foundation/CVString.h"
 
+#include <optional>
 #include <vector>
 
 struct CabinetEntry
@@ -15,3 +16,13 @@ struct CabinetEntry
 // Every entry is dated 3 February 2001, 04:05:06, so a second version of a file counts as up to date only when the
 // first has been given that minute and second.
 void MakeCabinet(const CVString& path, const std::vector<CabinetEntry>& entries);
+
+// FCI writes a checksum for every data block, so a block without one is damage.
+bool EveryBlockHasAChecksum(const ByteBuffer& cabinet);
+
+// What cabextract unpacks from a cabinet, its files one after the other, when every data block carries a checksum as
+// FCI writes them; nothing for a cabinet that it or that rule finds damaged. Damage that leaves every checksum whole
+// makes a sound cabinet of other bytes, which a sweep of a reader of cabinets asks about here.
+std::optional<ByteBuffer> SoundCabinetContent(const ByteBuffer& cabinet);
+// The compressed data of a compressed-buffer state of today's footer: the cabinet, when the state is one.
+ByteBuffer CabinetOfState(const ByteBuffer& state);
