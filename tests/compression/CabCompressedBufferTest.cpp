@@ -10,9 +10,9 @@
 #include <fci.h>
 #include <fdi.h>
 #include <functional>
-#include <zlib.h>
 #include <random>
 #include <thread>
+#include <zlib.h>
 
 namespace
 {

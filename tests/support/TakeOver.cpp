@@ -1,7 +1,5 @@
 #include "support/TakeOver.h"
 
-#include "support/Files.h"
-
 namespace
 {
 
@@ -13,9 +11,8 @@ ImportSwap TakeOverAfterCheck(std::shared_ptr<State> state)
         if (!state->tried && state->folder.CompareNoCase(path) == 0)
         {
             state->tried = true;
-            state->moved = ::MoveFileW(path, state->folder + L".moved");
-            if (state->moved)
-                LinkFolder(path, state->target);
+            state->intruder.TryToTakeOver({state->folder});
+            state->moved = !state->intruder.Taken().empty();
         }
         return attributes;
     });
@@ -24,6 +21,6 @@ ImportSwap TakeOverAfterCheck(std::shared_ptr<State> state)
 } // namespace
 
 FolderTakeOver::FolderTakeOver(const CVString& folder, const CVString& target)
-    : m_poState(std::make_shared<State>(State{folder, target})), m_oCheck(TakeOverAfterCheck(m_poState))
+    : m_poState(std::make_shared<State>(State{folder, Intruder(target, {})})), m_oCheck(TakeOverAfterCheck(m_poState))
 {
 }

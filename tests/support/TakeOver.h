@@ -1,14 +1,15 @@
 #pragma once
 
+#include "support/Files.h"
 #include "support/ImportSwap.h"
 #include "utilities/utilitiesdll/foundation/CVString.h"
 
 #include <memory>
 
-// Another user who may write beside a folder, and who acts right after the library has checked it: the first time
-// the library asks for the folder's attributes, and once it has its answer, the user tries to move the folder away
-// (to the same path with ".moved") and to put a link to the target in its place, as an opportunistic lock lets them
-// do at that moment on Windows. Held by the library, the folder cannot be moved.
+// An Intruder who acts right after the library has checked a folder: the first time the library asks for the
+// folder's attributes, and once it has its answer, the intruder tries to take the folder over with a link to the
+// target, as an opportunistic lock lets another user do at that moment on Windows. Held by the library, the folder
+// cannot be moved.
 class FolderTakeOver
 {
 public:
@@ -22,7 +23,7 @@ private:
     struct State
     {
         CVString folder;
-        CVString target;
+        Intruder intruder;
         bool tried = false;
         bool moved = false;
     };

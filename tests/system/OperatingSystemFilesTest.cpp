@@ -203,11 +203,12 @@ TEST_F(Folders, TellsWhatResistedDeletion)
         EXPECT_EQ(OS::DeleteDirectoryRecursively(L"tree", true), 0);
     }
     {
-        // A folder is listed through its handle, and deleted through it.
+        // A folder is listed through its handle, a batch of entries at a time: a listing cut short after the first
+        // batch leaves the folder.
         const auto brokenOff = SWAP_IMPORT(
             GetFileInformationByHandleEx, [](HANDLE file, FILE_INFO_BY_HANDLE_CLASS query, void* data, DWORD size) {
-                return query == FileFullDirectoryRestartInfo ? ::GetFileInformationByHandleEx(file, query, data, size)
-                                                             : FailWith(ERROR_NETNAME_DELETED)();
+                return query != FileFullDirectoryInfo ? ::GetFileInformationByHandleEx(file, query, data, size)
+                                                      : FailWith(ERROR_NETNAME_DELETED)();
             });
         EXPECT_EQ(OS::DeleteDirectoryRecursively(L"tree", true), 0);
     }

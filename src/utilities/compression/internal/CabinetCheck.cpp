@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 #include <fci.h>
+#include <utility>
 #include <vector>
 #include <zlib.h>
 
@@ -45,8 +45,8 @@ public:
     {
         int error = 0;
         m_dwPosition = offset;
-        return offset <= m_dwEnd && m_oFile.SeekCabFile(m_hHandle, static_cast<long>(offset), SEEK_SET, &error) ==
-                                        static_cast<long>(offset);
+        return offset <= m_dwEnd &&
+               m_oFile.SeekCabFile(m_hHandle, static_cast<long>(offset), SEEK_SET, &error) == static_cast<long>(offset);
     }
 
     bool Read(void* buffer, DWORD count)
@@ -141,9 +141,9 @@ bool IsSoundHeader(const Header& header, DWORD present)
     return std::memcmp(header.signature, written.signature, sizeof(written.signature)) == 0 &&
            header.reserved1 == written.reserved1 && header.reserved2 == written.reserved2 &&
            header.reserved3 == written.reserved3 && header.versionMinor == written.versionMinor &&
-           header.versionMajor == written.versionMajor && header.flags == written.flags &&
-           header.cFolders != 0 && header.cFiles != 0 &&
-           header.cbCabinet <= present && header.coffFiles >= tablesEnd && header.coffFiles < header.cbCabinet;
+           header.versionMajor == written.versionMajor && header.flags == written.flags && header.cFolders != 0 &&
+           header.cFiles != 0 && header.cbCabinet <= present && header.coffFiles >= tablesEnd &&
+           header.coffFiles < header.cbCabinet;
 }
 
 bool SkipName(CabinetReader& reader)
@@ -180,8 +180,8 @@ DWORD BlockChecksum(const DataBlock& block, const std::vector<unsigned char>& da
     // The sum goes on over the two sizes, which follow it in the block's header.
     static_assert(offsetof(DataBlock, cbUncomp) == offsetof(DataBlock, cbData) + sizeof(block.cbData));
     const DWORD sum = Checksum(data.data(), data.size(), 0);
-    return Checksum(reinterpret_cast<const unsigned char*>(&block.cbData), sizeof(block.cbData) + sizeof(block.cbUncomp),
-                    sum);
+    return Checksum(reinterpret_cast<const unsigned char*>(&block.cbData),
+                    sizeof(block.cbData) + sizeof(block.cbUncomp), sum);
 }
 
 bool HasSoundBlocks(CabinetReader& reader, const FolderCheck& folder, MszipCheck& mszip)

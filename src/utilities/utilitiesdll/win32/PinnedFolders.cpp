@@ -10,6 +10,9 @@ namespace win32
 namespace
 {
 
+// Declared by the headers only for later targets than the library's.
+constexpr auto kFileDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(FileIdExtdDirectoryRestartInfo + 1);
+
 constexpr wchar_t kszSeparators[] = L"\\/";
 // Reading the data is what makes the system weigh the pin's sharing; the attributes are what it is checked by.
 constexpr DWORD kdwPinAccess = FILE_READ_DATA | FILE_READ_ATTRIBUTES;
@@ -129,8 +132,12 @@ UniqueHandle OpenPinnedFile(const CVString& path, bool create, DWORD access, DWO
 
 bool DeleteByHandle(HANDLE handle)
 {
-    FILE_DISPOSITION_INFO disposition{.DeleteFile = TRUE};
-    return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof(disposition));
+    // The name goes at once, as the system's own deletions do where the file system allows it, even while others
+    // still hold the entry open; elsewhere it goes when the last of them closes it.
+    FILE_DISPOSITION_INFO_EX atOnce{.Flags = FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS};
+    FILE_DISPOSITION_INFO onClose{.DeleteFile = TRUE};
+    return ::SetFileInformationByHandle(handle, kFileDispositionInfoEx, &atOnce, sizeof(atOnce)) ||
+           ::SetFileInformationByHandle(handle, FileDispositionInfo, &onClose, sizeof(onClose));
 }
 
 bool RenameByHandle(HANDLE handle, const CVString& path)

@@ -32,9 +32,6 @@ constexpr DWORD kadwEntryAccess[] = {
     FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
 };
 
-// Declared by the headers only for later targets than the library's.
-constexpr auto kFileDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(FileIdExtdDirectoryRestartInfo + 1);
-
 // Room for a few hundred entries a call; LONGLONG keeps the records aligned.
 constexpr size_t knListingUnits = 8192;
 
@@ -176,12 +173,7 @@ bool PinnedEntry::Remove()
         return false;
     FILE_BASIC_INFO normal{.FileAttributes = FILE_ATTRIBUTE_NORMAL};
     ::SetFileInformationByHandle(m_hEntry.Get(), FileBasicInfo, &normal, sizeof(normal));
-    // The name goes at once, as the system's own deletions do where the file system allows it, even while others
-    // still hold the entry open; elsewhere it goes when the last of them closes it.
-    FILE_DISPOSITION_INFO_EX atOnce{.Flags = FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS};
-    FILE_DISPOSITION_INFO onClose{.DeleteFile = TRUE};
-    const bool marked = ::SetFileInformationByHandle(m_hEntry.Get(), kFileDispositionInfoEx, &atOnce, sizeof(atOnce)) ||
-                        ::SetFileInformationByHandle(m_hEntry.Get(), FileDispositionInfo, &onClose, sizeof(onClose));
+    const bool marked = DeleteByHandle(m_hEntry.Get());
     m_hEntry.Reset();
     // A system may take the mark for a folder that is not empty, and keep the folder once the handle is closed.
     return marked && ::GetFileAttributesW(m_csPath) == INVALID_FILE_ATTRIBUTES;
