@@ -56,11 +56,6 @@ bool IsPlainLevel(const CVString& name)
     return !name.IsEmpty() && name != L"." && name != L".." && name.Find(L'\\') < 0 && name.Find(L'/') < 0;
 }
 
-bool IsMissing(DWORD error)
-{
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
-
 // INVALID_FILE_ATTRIBUTES when they cannot be read.
 DWORD AttributesOf(HANDLE handle)
 {
@@ -89,6 +84,11 @@ UniqueHandle OpenPinned(const CVString& path, DWORD access, DWORD disposition, D
             return handle;
         ::Sleep(kdwPinRetryMilliseconds);
     }
+}
+
+bool IsMissing(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 bool IsPinnedLink(HANDLE handle, const CVString& path)

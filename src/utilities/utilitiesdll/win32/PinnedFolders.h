@@ -26,6 +26,9 @@ namespace win32
 UniqueHandle OpenPinned(const CVString& path, DWORD access = 0, DWORD disposition = OPEN_EXISTING,
                         DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE);
 
+// Whether an opening failed because the entry, or a folder on its way, is not there.
+bool IsMissing(DWORD error);
+
 // Whether the pinned entry at that path is a link (any reparse point), or cannot be told apart from one. Windows
 // tells by the handle, which holds the link itself; a system that opened the link's target tells only by the path,
 // which the pin keeps in place.

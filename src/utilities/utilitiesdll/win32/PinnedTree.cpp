@@ -53,11 +53,6 @@ CVString ShareRoot(const CVString& path, int start)
     return share == knNotFound ? path + L'\\' : path.Left(share + 1);
 }
 
-bool IsMissing(DWORD error)
-{
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
-
 // Appends the records of one answer; false when one does not fit in what was filled.
 bool ReadRecords(const std::vector<LONGLONG>& buffer, const CVString& folder, std::vector<FolderEntry>& entries)
 {
