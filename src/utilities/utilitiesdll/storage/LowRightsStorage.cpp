@@ -8,6 +8,7 @@
 #include "environment/security/User.h"
 #include "environment/system/OperatingSystem.h"
 #include "environment/system/VFolder.h"
+#include "utilities/utilitiesdll/foundation/internal/SharedMutexWait.h"
 #include "utilities/utilitiesdll/foundation/VMutex.h"
 #include "utilities/utilitiesdll/foundation/VorlaUtilities.h"
 #include "utilities/utilitiesdll/storage/internal/LowRightsStorageNames.h"
@@ -149,8 +150,9 @@ void LowRightsStorage::InitializeObject(HANDLE printer, bool perPrinter, const w
 bool LowRightsStorage::IsDiskReadOnly()
 {
     m_bDiskReadOnly = Quietly(true, [&] {
+        // One probe at a time. Any user may hold the mutex, so past the bound the probe runs all the same.
         VMutex mutex(kszDiskProbeMutex);
-        mutex.WaitWithRetry(kulProbeWaitMilliseconds, kulWaitWithoutLimit);
+        TakeSharedMutex(mutex);
         if (m_eDiskStatusCheck == SCE_NOT_PROBED)
             m_eDiskStatusCheck = ProbeDisk(m_csDataFolder);
         return m_eDiskStatusCheck != SCE_WRITABLE || m_csIniFilePath.IsEmpty();
@@ -167,7 +169,7 @@ bool LowRightsStorage::IsRegistryReadOnly()
 {
     m_bRegistryReadOnly = Quietly(true, [&] {
         VMutex mutex(kszRegistryProbeMutex);
-        mutex.WaitWithRetry(kulProbeWaitMilliseconds, kulWaitWithoutLimit);
+        TakeSharedMutex(mutex);
         if (m_eRegistryStatusCheck == SCE_NOT_PROBED)
             m_eRegistryStatusCheck = SCE_READ_ONLY;
         return true;
