@@ -14,6 +14,7 @@
 #include "utilities/utilitiesdll/storage/internal/LowRightsStorageNames.h"
 #include "utilities/utilitiesdll/storage/internal/LowRightsStoragePins.h"
 #include "utilities/utilitiesdll/storage/internal/Quietly.h"
+#include "utilities/utilitiesdll/storage/internal/ValueFileLock.h"
 #include "utilities/utilitiesdll/win32/Folder.h"
 
 using namespace LowRightsStorageNames;
@@ -95,8 +96,12 @@ LowRightsStorage& LowRightsStorage::operator=(const LowRightsStorage& other) = d
 
 LowRightsStorage::~LowRightsStorage()
 {
-    // A file whose keys cannot be listed is kept: they may be there.
-    Quietly(false, [&] { return IniFileHoldsNoKeys() && DeleteLowRightsStorage(); });
+    // A file whose keys cannot be listed is kept: they may be there. Another process may write a key meanwhile, so the
+    // file is checked and deleted under its lock.
+    Quietly(false, [&] {
+        const ValueFileLock lock(m_csIniFilePath);
+        return IniFileHoldsNoKeys() && DeleteLowRightsStorage();
+    });
     Quietly(false, [&] { return DeleteLowRightsStorageSpecifiedFolder(m_csDataFolder, false); });
 }
 
