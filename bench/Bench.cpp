@@ -1,4 +1,6 @@
 #include "Bench.h"
+#include "support/ChildProcess.h"
+#include "support/IsolatedCommonData.h"
 
 #include <algorithm>
 #include <chrono>
@@ -83,6 +85,10 @@ double RatioOfBatches(const std::function<void(long)>& numerator, const std::fun
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    // A row may measure other processes, which run a routine of this program.
+    IsolatedCommonData::JoinParent();
+    if (const auto result = ChildRoutine::RunIfAsked())
+        return *result;
     std::printf("%-84s %9s  %s\n", "Benchmark", "Ratio", "Goal");
     for (const auto& [title, goal, measure] : Table())
     {

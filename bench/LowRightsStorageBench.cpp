@@ -1,9 +1,76 @@
 #include "Bench.h"
+#include "support/ChildProcess.h"
 #include "support/IsolatedCommonData.h"
+#include "support/Test.h"
 #include "utilities/utilitiesdll/storage/LowRightsStorage.h"
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <stdexcept>
 
 namespace
 {
+
+constexpr int knWriters = 4;
+constexpr int knValuesPerWriter = 50;
+constexpr int knWriterRounds = 5;
+
+// Says it is ready, waits for the go, writes its values into a section of its own and says it is done.
+CHILD_ROUTINE(WriteValuesOnGo)
+{
+    LowRightsStorage storage(L"Bench", L"Writers", nullptr, nullptr, nullptr);
+    const int count = _wtoi(arguments[3]);
+    NamedEvent(arguments[0]).Set();
+    if (!NamedEvent(arguments[1]).Wait())
+        return;
+    for (int index = 0; index < count; ++index)
+        storage.SetLongValue(arguments[2], CVString::FormatString(L"Value%d", index), index);
+    NamedEvent(arguments[0] + L"done").Set();
+}
+
+// Seconds from the go until each writer, started and ready before it, has written its values into one new file.
+double SecondsForWriters(int writers, int valuesEach)
+{
+    const IsolatedCommonData common;
+    const CVString go = UniqueName(L"go");
+    // Manual reset, so that one signal lets every writer go.
+    const win32::UniqueHandle start(::CreateEventW(nullptr, TRUE, FALSE, go));
+    std::deque<NamedEvent> ready;
+    std::deque<NamedEvent> done;
+    std::deque<ChildProcess> children;
+    for (int writer = 0; writer < writers; ++writer)
+    {
+        const CVString name = UniqueName(L"writer");
+        ready.emplace_back(name);
+        done.emplace_back(name + L"done");
+        children.emplace_back(WriteValuesOnGo,
+                              ChildOptions{.arguments = {name, go, name, CVString::FormatString(L"%d", valuesEach)}});
+    }
+    const auto answer = [](const NamedEvent& writer) {
+        if (!writer.Wait())
+            throw std::runtime_error("a writer did not answer");
+    };
+    std::ranges::for_each(ready, answer);
+    const auto begun = std::chrono::steady_clock::now();
+    ::SetEvent(start.Get());
+    std::ranges::for_each(done, answer);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+}
+
+const Row koWriters("4 processes writing 50 low-rights values each into one value file at once, times one process "
+                    "writing 200 alone",
+                    AtMost(2), [] {
+                        double together = 1e9;
+                        double alone = 1e9;
+                        // In turns, best of each, as the other rows measure.
+                        for (int round = 0; round < knWriterRounds; ++round)
+                        {
+                            together = std::min(together, SecondsForWriters(knWriters, knValuesPerWriter));
+                            alone = std::min(alone, SecondsForWriters(1, knWriters * knValuesPerWriter));
+                        }
+                        return together / alone;
+                    });
 
 const Row koLongValue("A low-rights long value written and read back, pinning included, times one raw "
                       "WritePrivateProfileStringW and GetPrivateProfileStringW on the same file",

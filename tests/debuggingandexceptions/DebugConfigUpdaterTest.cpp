@@ -273,6 +273,28 @@ TEST_F(DebugConfigUpdaterTest, DestructionWaitsForARunningCallbackAndEndsTheCall
     EXPECT_EQ(callbacks.m_nCalls, 1);
 }
 
+// A thread that ends while it holds the work mutex, as one killed at process exit does, leaves it abandoned. The thread
+// that takes it next owns it all the same and goes on working.
+TEST_F(DebugConfigUpdaterTest, TakesAnAbandonedWorkMutexAndGoesOnCallingBack)
+{
+    std::atomic<HANDLE> work = nullptr;
+    const auto made = SWAP_IMPORT(CreateMutexW, [&](SECURITY_ATTRIBUTES* security, BOOL owned, const wchar_t* name) {
+        const HANDLE mutex = ::CreateMutexW(security, owned, name);
+        if (!name)
+            work = mutex;
+        return mutex;
+    });
+    const DebugConfigUpdater& updater = Start();
+    ASSERT_TRUE(work.load());
+    AwaitEarlierSignals();
+    std::thread([&] { EXPECT_EQ(::WaitForSingleObject(work, 0), WAIT_OBJECT_0); }).join();
+
+    Signal(m_csClearName);
+    const HANDLE ends[] = {m_oCallbacks.m_hCleared.Get(), updater.GetUpdateThreadExitEvent()};
+    ASSERT_EQ(::WaitForMultipleObjects(std::size(ends), ends, FALSE, kdwPatience), WAIT_OBJECT_0);
+    AwaitEarlierSignals();
+}
+
 TEST_F(DebugConfigUpdaterTest, ATakenEventNameLeavesTheOtherSignalsWorking)
 {
     const win32::UniqueHandle taken(::CreateMutexW(nullptr, FALSE, m_csChangeName));

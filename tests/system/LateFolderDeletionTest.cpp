@@ -5,6 +5,10 @@
 #include "support/Test.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
+#include <aclapi.h>
+#include <functional>
+#include <optional>
+#include <sddl.h>
 #include <set>
 #include <shlwapi.h>
 #include <string>
@@ -14,6 +18,7 @@ using testing::UnorderedElementsAre;
 namespace
 {
 
+// The name that the module once had in the temporary folder itself.
 constexpr wchar_t kszModuleName[] = L"SelfDeleting.dll";
 
 // The module as the library carries it.
@@ -124,6 +129,20 @@ CVString WindowsFolder()
     return folder;
 }
 
+// The string form of the account that this process runs as.
+CVString OwnSid()
+{
+    win32::UniqueHandle token;
+    ::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.Put());
+    BYTE user[SECURITY_MAX_SID_SIZE + sizeof(TOKEN_USER)]{};
+    DWORD size = 0;
+    win32::UniqueLocal<wchar_t> text;
+    if (!::GetTokenInformation(token.Get(), TokenUser, user, sizeof(user), &size) ||
+        !::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user)->User.Sid, text.Put()))
+        return {};
+    return text.Get();
+}
+
 // This process's temporary folder, for the length of a scope: a new one whose name holds a space.
 class TemporaryFolder
 {
@@ -137,7 +156,8 @@ public:
 
     // With a trailing backslash, as the system gives it.
     CVString Path() const { return m_csPath + L'\\'; }
-    CVString Module() const { return Path() + kszModuleName; }
+    // The caller's own folder there, which holds the module.
+    CVString ModuleFolder() const { return Path() + L"LateDeletion-" + OwnSid(); }
 
 private:
     TempFolder m_oRoot;
@@ -151,29 +171,37 @@ struct Launches
     {
         bool application;
         CVString commandLine;
+        CVString module;
         BOOL inherits;
         DWORD flags;
         DWORD startupFlags;
         bool moduleWritten;
     };
 
-    explicit Launches(const CVString& module, BOOL answer = TRUE) : m_csModule(module), m_bAnswer(answer) {}
+    explicit Launches(BOOL answer = TRUE) : m_bAnswer(answer) {}
 
     std::vector<Launch> calls;
     std::set<HANDLE> handedOut;
     std::set<HANDLE> closed;
 
 private:
-    CVString m_csModule;
     BOOL m_bAnswer;
+
+    // The second quoted word of the line.
+    static CVString ModuleOf(const CVString& commandLine)
+    {
+        const std::vector<CVString> pieces = commandLine.Tokenize(L'"');
+        return pieces.size() > 3 ? pieces[3] : CVString();
+    }
 
 public:
     ImportSwap starting =
         SWAP_IMPORT(CreateProcessW, [this](const wchar_t* application, wchar_t* commandLine, SECURITY_ATTRIBUTES*,
                                            SECURITY_ATTRIBUTES*, BOOL inherits, DWORD flags, void*, const wchar_t*,
                                            STARTUPINFOW* startup, PROCESS_INFORMATION* started) {
-            calls.push_back({application != nullptr, commandLine, inherits, flags, startup->dwFlags,
-                             Exists(m_csModule) && ReadBytes(m_csModule) == CarriedModule()});
+            const CVString module = ModuleOf(commandLine);
+            calls.push_back({application != nullptr, commandLine, module, inherits, flags, startup->dwFlags,
+                             Exists(module) && ReadBytes(module) == CarriedModule()});
             if (!m_bAnswer)
                 return ::SetLastError(ERROR_FILE_NOT_FOUND), FALSE;
             started->hProcess = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -190,15 +218,17 @@ public:
 TEST(LateFolderDeletion, StartsTheWrittenModuleWithQuotedPathsAndThePlainFolder)
 {
     const TemporaryFolder temporary;
-    Launches launches(temporary.Module());
+    Launches launches;
     CVString folder = L"C:\\Program Files\\Vorla\\old data";
     EXPECT_TRUE(OperatingSystem::DeleteDirUsingSelfDeletingDll(folder));
 
     ASSERT_EQ(launches.calls.size(), 1u);
     const Launches::Launch& launch = launches.calls[0];
     const CVString host = Exists(WindowsFolder() + L"\\rundll32.exe") ? WindowsFolder() : SystemFolder();
-    EXPECT_EQ(launch.commandLine, L'"' + host + L"\\rundll32.exe\" \"" + temporary.Module() +
+    EXPECT_EQ(launch.commandLine, L'"' + host + L"\\rundll32.exe\" \"" + launch.module +
                                       L"\",_MagicDelDir@16 C:\\Program Files\\Vorla\\old data");
+    EXPECT_EQ(launch.module.Left(launch.module.ReverseFind(L'\\')), temporary.ModuleFolder());
+    EXPECT_TRUE(::PathMatchSpecW(launch.module, L"*\\SelfDeleting-*.dll")) << launch.module;
     EXPECT_FALSE(launch.application);
     EXPECT_EQ(launch.inherits, FALSE);
     EXPECT_EQ(launch.flags, static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
@@ -211,7 +241,7 @@ TEST(LateFolderDeletion, StartsTheWrittenModuleWithQuotedPathsAndThePlainFolder)
 TEST(LateFolderDeletion, TakesTheSystemFoldersHostWhenTheWindowsFolderHasNone)
 {
     const TemporaryFolder temporary;
-    Launches launches(temporary.Module());
+    Launches launches;
     std::vector<CVString> looked;
     const auto missing = SWAP_IMPORT(PathFileExistsW, [&](const wchar_t* path) {
         looked.emplace_back(path);
@@ -227,7 +257,7 @@ TEST(LateFolderDeletion, TakesTheSystemFoldersHostWhenTheWindowsFolderHasNone)
 TEST(LateFolderDeletion, RefusesAFolderThatTheModuleCouldMistake)
 {
     const TemporaryFolder temporary;
-    Launches launches(temporary.Module());
+    Launches launches;
     const CVString longest = L"C:\\" + CVString(L'x', 515);
     CVString fits = longest;
     EXPECT_TRUE(OperatingSystem::DeleteDirUsingSelfDeletingDll(fits));
@@ -249,7 +279,7 @@ TEST(LateFolderDeletion, StartsNothingUnlessTheModuleIsWrittenInFull)
     const TemporaryFolder temporary;
     CVString folder = L"C:\\old";
     {
-        Launches launches(temporary.Module());
+        Launches launches;
         const auto failing = SWAP_IMPORT(
             WriteFile, [](HANDLE file, const void* bytes, DWORD size, DWORD* written, OVERLAPPED* overlapped) {
                 return ::WriteFile(file, bytes, size / 2, written, overlapped) &&
@@ -257,26 +287,143 @@ TEST(LateFolderDeletion, StartsNothingUnlessTheModuleIsWrittenInFull)
             });
         EXPECT_FALSE(OperatingSystem::DeleteDirUsingSelfDeletingDll(folder));
         EXPECT_TRUE(launches.calls.empty());
-        EXPECT_FALSE(Exists(temporary.Module()));
+        EXPECT_TRUE(HoldsNothing(temporary.ModuleFolder()));
     }
     {
-        Launches launches(temporary.Module());
+        Launches launches;
         const auto missing = SWAP_IMPORT(FindResourceExW, [](auto...) { return static_cast<HRSRC>(nullptr); });
         EXPECT_FALSE(OperatingSystem::DeleteDirUsingSelfDeletingDll(folder));
         EXPECT_TRUE(launches.calls.empty());
     }
-    {
-        // A module file that another process holds open cannot be replaced.
-        WriteBytes(temporary.Module(), Bytes("held"));
-        const win32::UniqueHandle held(
-            ::CreateFileW(temporary.Module(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-        Launches launches(temporary.Module());
-        EXPECT_FALSE(OperatingSystem::DeleteDirUsingSelfDeletingDll(folder));
-        EXPECT_TRUE(launches.calls.empty());
-    }
-    Launches refused(temporary.Module(), FALSE);
+    // A module that no host runs would never go.
+    Launches refused(FALSE);
     EXPECT_FALSE(OperatingSystem::DeleteDirUsingSelfDeletingDll(folder));
     EXPECT_EQ(refused.calls.size(), 1u);
+    EXPECT_TRUE(HoldsNothing(temporary.ModuleFolder()));
+}
+
+// What the system reports about a folder's owner and rights, read through its own handle.
+struct ReadRights
+{
+    explicit ReadRights(const CVString& path)
+        : folder(::CreateFileW(path, READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr))
+    {
+        ::GetSecurityInfo(folder.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                          nullptr, &dacl, nullptr, descriptor.Put());
+    }
+
+    static CVString Text(PSID sid)
+    {
+        win32::UniqueLocal<wchar_t> text;
+        return sid && ::ConvertSidToStringSidW(sid, text.Put()) ? CVString(text.Get()) : CVString();
+    }
+    // The accounts that the entries of the list are for, each with its kind of entry.
+    std::vector<std::pair<BYTE, CVString>> Entries() const
+    {
+        std::vector<std::pair<BYTE, CVString>> found;
+        for (DWORD index = 0; dacl && index < dacl->AceCount; ++index)
+        {
+            ACCESS_ALLOWED_ACE* entry = nullptr;
+            if (::GetAce(dacl, index, reinterpret_cast<void**>(&entry)))
+                found.emplace_back(entry->Header.AceType, Text(&entry->SidStart));
+        }
+        return found;
+    }
+
+    win32::UniqueHandle folder;
+    win32::UniqueLocal<> descriptor;
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+};
+
+// Wine keeps only what its file modes can say, so a list narrower than the one given is no fault; any other account
+// in it is one.
+TEST(LateFolderDeletion, WritesEachModuleUnderANewNameInAFolderOfTheCallersAlone)
+{
+    const TemporaryFolder temporary;
+    Launches launches;
+    CVString folder = L"C:\\old";
+    ASSERT_TRUE(OperatingSystem::DeleteDirUsingSelfDeletingDll(folder));
+    ASSERT_TRUE(OperatingSystem::DeleteDirUsingSelfDeletingDll(folder));
+    ASSERT_EQ(launches.calls.size(), 2u);
+    EXPECT_NE(launches.calls[0].module, launches.calls[1].module);
+    EXPECT_TRUE(launches.calls[0].moduleWritten && launches.calls[1].moduleWritten);
+
+    const ReadRights rights(temporary.ModuleFolder());
+    ASSERT_TRUE(rights.dacl);
+    EXPECT_EQ(ReadRights::Text(rights.owner), OwnSid());
+    const std::vector<std::pair<BYTE, CVString>> entries = rights.Entries();
+    EXPECT_THAT(entries, testing::Contains(std::pair<BYTE, CVString>(ACCESS_ALLOWED_ACE_TYPE, OwnSid())));
+    for (const auto& [type, account] : entries)
+    {
+        EXPECT_EQ(type, ACCESS_ALLOWED_ACE_TYPE) << account;
+        EXPECT_THAT(account, testing::AnyOf(OwnSid(), CVString(L"S-1-5-18"), CVString(L"S-1-5-32-544")));
+    }
+}
+
+TEST(LateFolderDeletion, LeavesALinkAtTheOldNameAlone)
+{
+    const TemporaryFolder temporary;
+    const TempFolder elsewhere;
+    const CVString target = elsewhere / L"target.dll";
+    WriteBytes(target, Bytes("target"));
+    const CVString link = temporary.Path() + kszModuleName;
+    ASSERT_EQ(RunHostCommand({L"ln", L"-s", HostPath(target), HostPath(link)}), 0);
+
+    Launches launches;
+    CVString folder = L"C:\\old";
+    EXPECT_TRUE(OperatingSystem::DeleteDirUsingSelfDeletingDll(folder));
+    EXPECT_EQ(ReadBytes(target), Bytes("target"));
+    EXPECT_TRUE(
+        win32::UniqueHandle(::CreateFileW(link, 0, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr)));
+}
+
+// Whoever made the folder could change the module before its host loads it.
+TEST(LateFolderDeletion, RefusesAModuleFolderThatIsALinkNoFolderOrAnotherAccounts)
+{
+    const TempFolder elsewhere;
+    const CVString target = elsewhere / L"target";
+    MakeFolder(target);
+    BYTE other[SECURITY_MAX_SID_SIZE]{};
+    PSID otherSid = other;
+    DWORD otherSize = sizeof(other);
+    ASSERT_TRUE(::CreateWellKnownSid(WinBuiltinUsersSid, nullptr, otherSid, &otherSize));
+    const struct
+    {
+        const char* name;
+        std::function<void(const CVString& path)> plant;
+        bool otherOwner;
+        std::function<bool(const CVString& path)> unchanged;
+    } cases[] = {
+        {"a link to a folder", [&](const CVString& path) { LinkFolder(path, target); }, false,
+         [&](const CVString&) { return HoldsNothing(target); }},
+        {"a file", [](const CVString& path) { WriteBytes(path, Bytes("file")); }, false,
+         [](const CVString& path) { return ReadBytes(path) == Bytes("file"); }},
+        {"another account's folder", [](const CVString& path) { MakeFolder(path); }, true,
+         [](const CVString& path) { return Exists(path) && HoldsNothing(path); }},
+    };
+    for (const auto& [name, plant, otherOwner, unchanged] : cases)
+    {
+        const TemporaryFolder temporary;
+        plant(temporary.ModuleFolder());
+        // Wine gives every entry the caller for its owner.
+        std::optional<ImportSwap> owned;
+        if (otherOwner)
+            owned.emplace(SWAP_IMPORT(GetSecurityInfo, [&](HANDLE handle, SE_OBJECT_TYPE type,
+                                                           SECURITY_INFORMATION parts, PSID* owner, PSID* group,
+                                                           PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* descriptor) {
+                const DWORD result = ::GetSecurityInfo(handle, type, parts, owner, group, dacl, sacl, descriptor);
+                if (result == ERROR_SUCCESS && owner)
+                    *owner = otherSid;
+                return result;
+            }));
+        Launches launches;
+        CVString folder = L"C:\\old";
+        EXPECT_FALSE(OperatingSystem::DeleteDirUsingSelfDeletingDll(folder)) << name;
+        EXPECT_TRUE(launches.calls.empty()) << name;
+        EXPECT_TRUE(unchanged(temporary.ModuleFolder())) << name;
+    }
 }
 
 // The 64-bit build of the module, in place of the carried one, under the real rundll32.exe.
@@ -330,7 +477,7 @@ TEST(LateFolderDeletion, TheModuleDeletesTheFolderAndItselfAndEndsItsHost)
     ASSERT_TRUE(OperatingSystem::DeleteDirUsingSelfDeletingDll(folder));
     EXPECT_EQ(deletion.Wait(), 0u);
     EXPECT_FALSE(Exists(doomed));
-    EXPECT_FALSE(Exists(temporary.Module()));
+    EXPECT_TRUE(HoldsNothing(temporary.ModuleFolder()));
     EXPECT_TRUE(Exists(root / L"old data2\\kept.txt"));
     EXPECT_TRUE(Exists(root / L"old\\kept.txt"));
 }

@@ -7,6 +7,7 @@
 #include "utilities/debuggingandexceptions/internal/CatchAndReport.h"
 #include "utilities/registry/RegistryKey.h"
 #include "utilities/utilitiesdll/crypto/Hash32.h"
+#include "utilities/utilitiesdll/foundation/internal/SharedMutexWait.h"
 #include "utilities/utilitiesdll/foundation/VMutex.h"
 #include "utilities/utilitiesdll/win32/Folder.h"
 
@@ -17,8 +18,7 @@ namespace
 
 // Held by every process of the family while it uses a PtPc cache folder.
 constexpr wchar_t kszPtPcCacheMutex[] = L"Vorla_PrintDriver_V5.0_PtPcCache";
-constexpr unsigned long kulMutexIntervalMilliseconds = 100;
-constexpr unsigned long kulMutexRetries = 100;
+constexpr unsigned long kulMutexWaitMilliseconds = 10'000;
 constexpr wchar_t kszTempPathValue[] = L"TPath";
 constexpr wchar_t kszPrivateConfigurationFolder[] = L"PrivateConfiguration";
 constexpr wchar_t kchOwnerSeparator = L'`';
@@ -131,7 +131,7 @@ bool ProductData::DeleteOrphanedPerPrinterPtPcCacheFilesFromTempFolder(CleanupTa
                 return true;
 
             VMutex mutex(kszPtPcCacheMutex);
-            if (!mutex.WaitWithRetry(kulMutexIntervalMilliseconds, kulMutexRetries))
+            if (!TakeSharedMutex(mutex, kulMutexWaitMilliseconds))
                 return true;
             for (const win32::FolderEntry& entry : win32::FolderListing(cache, L"*.*"))
             {

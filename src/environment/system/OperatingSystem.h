@@ -223,8 +223,11 @@ public:
     static bool CopyDirectoryUsingShell(const CVString& source, const CVString& target);
 
     // Deletes the folder from another process about two seconds from now, once the caller has let go of it: a
-    // module carried as a resource is written to the temporary folder as "SelfDeleting.dll" and started through
-    // rundll32.exe, then deletes the folder, its own file and its host. The folder is passed in the ANSI code page, so
+    // module carried as a resource is written under a new name of its own into the caller's own folder inside the
+    // temporary folder, "LateDeletion-" and the string form of the caller's account, and started through
+    // rundll32.exe; it then deletes the folder, its own file and its host. That folder is made with rights for the
+    // caller's account, the system and administrators alone; one that is there already must be a folder, no link, and
+    // owned by the caller's account, or nothing is written. The folder to delete is passed in the ANSI code page, so
     // one that is empty, holds "*" or "?", has no exact ANSI form or takes more than 518 bytes in it is refused. True
     // once the module is written in full and started; whether the deletion worked is not known.
     static bool DeleteDirUsingSelfDeletingDll(CVString& folder);

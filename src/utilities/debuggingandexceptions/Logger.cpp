@@ -1,6 +1,7 @@
 #include "utilities/debuggingandexceptions/Logger.h"
 
 #include "utilities/debuggingandexceptions/internal/DriverSwitch.h"
+#include "utilities/utilitiesdll/foundation/internal/SharedMutexWait.h"
 #include "utilities/utilitiesdll/foundation/VMutex.h"
 
 namespace
@@ -11,8 +12,7 @@ constexpr const wchar_t kszLineEnd[] = L"\r\n";
 constexpr const wchar_t kszClosing[] = L"Closing file...";
 constexpr const wchar_t kszLoggingKey[] = L"Logging";
 constexpr WORD kwNoon = 12;
-constexpr DWORD kdwMutexSlice = 100;
-constexpr int knMutexSlices = 101;
+constexpr DWORD kdwMutexWaitMilliseconds = 10'000;
 
 CVString EventLine(const CVString& text)
 {
@@ -145,10 +145,7 @@ bool Logger::FlushLoggedEvents()
         if (!IsOpen() || !mutex)
             return false;
         // An abandoned mutex is owned all the same: the process that left it has no block to finish.
-        unsigned long waited = WAIT_TIMEOUT;
-        for (int slice = 0; slice < knMutexSlices && waited == WAIT_TIMEOUT; ++slice)
-            waited = mutex->Wait(kdwMutexSlice);
-        if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED)
+        if (!TakeSharedMutex(*mutex, kdwMutexWaitMilliseconds))
             return false;
 
         ::FlushFileBuffers(m_hFile);

@@ -1,5 +1,6 @@
 #include "utilities/utilitiesdll/foundation/VMutex.h"
 
+#include "utilities/utilitiesdll/foundation/internal/SharedMutexWait.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
 #include <sddl.h>
@@ -78,9 +79,8 @@ bool VMutex::WaitWithRetry(unsigned long intervalMilliseconds, unsigned long ret
 
 void VMutex::breakIfContention(const CVString& name)
 {
-    constexpr unsigned long kulInterval = 100;
-    constexpr unsigned long kulRetries = 100;
+    constexpr unsigned long kulContentionMilliseconds = 10'000;
     VMutex probe(name);
-    if (!probe.WaitWithRetry(kulInterval, kulRetries) && ::IsDebuggerPresent())
+    if (!TakeSharedMutex(probe, kulContentionMilliseconds) && ::IsDebuggerPresent())
         ::DebugBreak();
 }

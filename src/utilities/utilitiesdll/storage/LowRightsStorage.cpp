@@ -8,11 +8,13 @@
 #include "environment/security/User.h"
 #include "environment/system/OperatingSystem.h"
 #include "environment/system/VFolder.h"
+#include "utilities/utilitiesdll/foundation/internal/SharedMutexWait.h"
 #include "utilities/utilitiesdll/foundation/VMutex.h"
 #include "utilities/utilitiesdll/foundation/VorlaUtilities.h"
 #include "utilities/utilitiesdll/storage/internal/LowRightsStorageNames.h"
 #include "utilities/utilitiesdll/storage/internal/LowRightsStoragePins.h"
 #include "utilities/utilitiesdll/storage/internal/Quietly.h"
+#include "utilities/utilitiesdll/storage/internal/ValueFileLock.h"
 #include "utilities/utilitiesdll/win32/Folder.h"
 
 using namespace LowRightsStorageNames;
@@ -94,8 +96,12 @@ LowRightsStorage& LowRightsStorage::operator=(const LowRightsStorage& other) = d
 
 LowRightsStorage::~LowRightsStorage()
 {
-    // A file whose keys cannot be listed is kept: they may be there.
-    Quietly(false, [&] { return IniFileHoldsNoKeys() && DeleteLowRightsStorage(); });
+    // A file whose keys cannot be listed is kept: they may be there. Another process may write a key meanwhile, so the
+    // file is checked and deleted under its lock.
+    Quietly(false, [&] {
+        const ValueFileLock lock(m_csIniFilePath);
+        return IniFileHoldsNoKeys() && DeleteLowRightsStorage();
+    });
     Quietly(false, [&] { return DeleteLowRightsStorageSpecifiedFolder(m_csDataFolder, false); });
 }
 
@@ -149,8 +155,9 @@ void LowRightsStorage::InitializeObject(HANDLE printer, bool perPrinter, const w
 bool LowRightsStorage::IsDiskReadOnly()
 {
     m_bDiskReadOnly = Quietly(true, [&] {
+        // One probe at a time. Any user may hold the mutex, so past the bound the probe runs all the same.
         VMutex mutex(kszDiskProbeMutex);
-        mutex.WaitWithRetry(kulProbeWaitMilliseconds, kulWaitWithoutLimit);
+        TakeSharedMutex(mutex);
         if (m_eDiskStatusCheck == SCE_NOT_PROBED)
             m_eDiskStatusCheck = ProbeDisk(m_csDataFolder);
         return m_eDiskStatusCheck != SCE_WRITABLE || m_csIniFilePath.IsEmpty();
@@ -167,7 +174,7 @@ bool LowRightsStorage::IsRegistryReadOnly()
 {
     m_bRegistryReadOnly = Quietly(true, [&] {
         VMutex mutex(kszRegistryProbeMutex);
-        mutex.WaitWithRetry(kulProbeWaitMilliseconds, kulWaitWithoutLimit);
+        TakeSharedMutex(mutex);
         if (m_eRegistryStatusCheck == SCE_NOT_PROBED)
             m_eRegistryStatusCheck = SCE_READ_ONLY;
         return true;

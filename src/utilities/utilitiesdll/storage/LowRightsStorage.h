@@ -26,7 +26,9 @@ class Printer;
 // Whether the disk may be written is probed once per process, by the first object, and every object follows that
 // answer. A read-only object refuses every write and deletion of values and files. Nothing throws: readers give the
 // caller's default, writers false. Destruction removes the INI file and the data folder when nothing is left in them.
-// An object is used by one thread at a time.
+// An object is used by one thread at a time. The objects of every process of the machine take turns on an INI file:
+// each read, write, listing and deletion in it, and the destructor's check and removal together, waits at most a few
+// seconds for its turn, since any user may hold it up, and then goes on.
 class Q4UTIL_API LowRightsStorage
 {
 public:

@@ -6,6 +6,7 @@
 #include "utilities/utilitiesdll/storage/internal/LowRightsStorageNames.h"
 #include "utilities/utilitiesdll/storage/internal/LowRightsStoragePins.h"
 #include "utilities/utilitiesdll/storage/internal/Quietly.h"
+#include "utilities/utilitiesdll/storage/internal/ValueFileLock.h"
 #include "utilities/utilitiesdll/storage/SimpleFile.h"
 #include "utilities/utilitiesdll/win32/PinnedFolders.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
@@ -103,6 +104,7 @@ std::vector<CVString> KeyNamesOf(const CVString& path, const wchar_t* section)
 bool LowRightsStorage::GetBooleanValue(const wchar_t* section, const wchar_t* key, bool defaultValue)
 {
     return Quietly(defaultValue, [&] {
+        const ValueFileLock lock(m_csIniFilePath);
         if (m_csIniFilePath.IsEmpty())
             return defaultValue;
         return m_oIniFile.GetPrivateProfileIntW(SectionOrDefault(section), key, defaultValue ? 1 : 0,
@@ -113,6 +115,7 @@ bool LowRightsStorage::GetBooleanValue(const wchar_t* section, const wchar_t* ke
 long LowRightsStorage::GetLongValue(const wchar_t* section, const wchar_t* key, long defaultValue)
 {
     return Quietly(defaultValue, [&] {
+        const ValueFileLock lock(m_csIniFilePath);
         if (m_csIniFilePath.IsEmpty())
             return defaultValue;
         return static_cast<long>(
@@ -135,6 +138,7 @@ long long LowRightsStorage::GetLong64Value(const wchar_t* section, const wchar_t
 CVString LowRightsStorage::GetStringValue(const wchar_t* section, const wchar_t* key, const CVString& defaultValue)
 {
     return Quietly(defaultValue, [&] {
+        const ValueFileLock lock(m_csIniFilePath);
         if (m_csIniFilePath.IsEmpty())
             return defaultValue;
         wchar_t text[kulStringRoom] = {};
@@ -147,6 +151,7 @@ CVString LowRightsStorage::GetStringValue(const wchar_t* section, const wchar_t*
 ByteBuffer LowRightsStorage::GetBytesValue(const wchar_t* section, const wchar_t* key, const ByteBuffer& defaultValue)
 {
     return Quietly(defaultValue, [&] {
+        const ValueFileLock lock(m_csIniFilePath);
         if (m_csIniFilePath.IsEmpty() || !key)
             return defaultValue;
         const wchar_t* name = SectionOrDefault(section);
@@ -219,6 +224,7 @@ bool LowRightsStorage::SetBooleanValue(const wchar_t* section, const wchar_t* ke
 bool LowRightsStorage::SetLongValue(const wchar_t* section, const wchar_t* key, long value)
 {
     return Quietly(false, [&] {
+        const ValueFileLock lock(m_csIniFilePath);
         // Without a key the platform would delete the whole section.
         if (!key || !IsOneLine(section) || !IsOneLine(key))
             return false;
@@ -239,6 +245,7 @@ bool LowRightsStorage::SetLong64Value(const wchar_t* section, const wchar_t* key
 bool LowRightsStorage::SetStringValue(const wchar_t* section, const wchar_t* key, const CVString& value)
 {
     return Quietly(false, [&] {
+        const ValueFileLock lock(m_csIniFilePath);
         if (!key || !IsOneLine(section) || !IsOneLine(key) || !IsOneLine(value))
             return false;
         return WriteIniFile(true, [&] {
@@ -250,6 +257,7 @@ bool LowRightsStorage::SetStringValue(const wchar_t* section, const wchar_t* key
 bool LowRightsStorage::SetBytesValue(const wchar_t* section, const wchar_t* key, const ByteBuffer& value)
 {
     return Quietly(false, [&] {
+        const ValueFileLock lock(m_csIniFilePath);
         if (!key || !SetLongValue(section, CVString(key) + kszSizeKeySuffix, static_cast<long>(value.size())))
             return false;
         return WriteIniFile(true, [&] {
@@ -265,6 +273,7 @@ bool LowRightsStorage::SetBytesValue(const wchar_t* section, const wchar_t* key,
 bool LowRightsStorage::DeleteValue(const wchar_t* section, const wchar_t* key)
 {
     return Quietly(false, [&] {
+        const ValueFileLock lock(m_csIniFilePath);
         const wchar_t* name = SectionOrDefault(section);
         return WriteIniFile(false, [&] {
             if (!key || !m_oIniFile.WritePrivateProfileStringW(name, key, nullptr, m_csIniFilePath))
@@ -280,6 +289,7 @@ bool LowRightsStorage::DeleteValue(const wchar_t* section, const wchar_t* key)
 bool LowRightsStorage::DeleteKey(const wchar_t* section)
 {
     return Quietly(false, [&] {
+        const ValueFileLock lock(m_csIniFilePath);
         return WriteIniFile(false, [&] {
             return ::WritePrivateProfileSectionW(SectionOrDefault(section), nullptr, m_csIniFilePath) == TRUE;
         });
@@ -289,6 +299,7 @@ bool LowRightsStorage::DeleteKey(const wchar_t* section)
 bool LowRightsStorage::DeleteKeyAndSubkeys(const wchar_t* section)
 {
     return Quietly(false, [&] {
+        const ValueFileLock lock(m_csIniFilePath);
         return WriteIniFile(false, [&] {
             // Keys that cannot be listed fail the call: their child sections would stay.
             const std::vector<CVString> keys = KeyNamesOf(m_csIniFilePath, SectionOrDefault(section));
@@ -308,12 +319,16 @@ bool LowRightsStorage::DeleteKeyAndSubkeys(const wchar_t* section)
 
 bool LowRightsStorage::EnumKeyNames(std::vector<CVString>& names)
 {
-    return Quietly(false, [&] { return AppendSectionNames(m_csIniFilePath, names); });
+    return Quietly(false, [&] {
+        const ValueFileLock lock(m_csIniFilePath);
+        return AppendSectionNames(m_csIniFilePath, names);
+    });
 }
 
 bool LowRightsStorage::EnumKeyNames(const wchar_t* fileName, std::vector<CVString>& names)
 {
     return Quietly(false, [&] {
+        const ValueFileLock lock(MakeStoragePath(m_csStorageFolder, fileName));
         return fileName && *fileName && !m_csStorageFolder.IsEmpty() &&
                AppendSectionNames(MakeStoragePath(m_csStorageFolder, fileName), names);
     });
@@ -329,6 +344,7 @@ unsigned long LowRightsStorage::GetCountOfKeys()
 bool LowRightsStorage::EnumSubKeyNames(const wchar_t* section, std::vector<CVString>& names)
 {
     return Quietly(false, [&] {
+        const ValueFileLock lock(m_csIniFilePath);
         if (m_csIniFilePath.IsEmpty())
             return false;
         std::ranges::move(KeyNamesOf(m_csIniFilePath, SectionOrDefault(section)), std::back_inserter(names));

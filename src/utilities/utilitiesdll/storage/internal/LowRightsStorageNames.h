@@ -15,7 +15,5 @@ inline constexpr wchar_t kszProbeSection[] = L"Test";
 inline constexpr wchar_t kszProbeKey[] = L"TestValue";
 inline constexpr wchar_t kszDiskProbeMutex[] = L"LowRightsStorage_IsDiskReadOnly";
 inline constexpr wchar_t kszRegistryProbeMutex[] = L"LowRightsStorage_IsRegistryReadOnly";
-inline constexpr unsigned long kulProbeWaitMilliseconds = 100;
-inline constexpr unsigned long kulWaitWithoutLimit = 0xFFFFFFFF;
 
 } // namespace LowRightsStorageNames
