@@ -77,7 +77,8 @@ bool CompressedBuffer::GetOriginalDataOfAtMostRecordedSize(ByteBuffer& out) cons
     out.clear();
     const auto recorded = static_cast<long>(m_uUncompressedSize);
     // Data is expanded also when the footer says 0, or a damaged footer would pass for an empty buffer.
-    return recorded < 0 || m_oState.size() <= GetSizeOfFooterInfo() || UncompressData(m_oState, recorded, out);
+    return recorded < 0 || m_oState.size() <= GetSizeOfFooterInfo() ||
+           (UncompressData(m_oState, recorded, out) && out.size() <= m_uUncompressedSize);
 }
 
 void CompressedBuffer::Store(const ByteBuffer& data)
