@@ -570,13 +570,6 @@ TEST(CabCompressedBuffer, RefusesMorePlainBytesThanTheReaderTakesBeforeExpanding
 namespace
 {
 
-ByteBuffer& AppendLittleEndian(ByteBuffer& bytes, unsigned long value, int size)
-{
-    for (int index = 0; index < size; ++index)
-        bytes.appendByte(static_cast<unsigned char>(value >> 8 * index));
-    return bytes;
-}
-
 // A block of raw deflate data that zlib made, with that history before it.
 ByteBuffer Deflated(const unsigned char* data, size_t size, const ByteBuffer& history)
 {

@@ -40,12 +40,6 @@ unsigned long LittleEndianAt(const ByteBuffer& bytes, size_t at, size_t size)
     return value;
 }
 
-void AppendLittleEndian(ByteBuffer& bytes, unsigned long value, size_t size)
-{
-    for (size_t index = 0; index < size; ++index)
-        bytes.appendByte(static_cast<unsigned char>(value >> 8 * index));
-}
-
 // The one data block of the cabinet that the library makes of 32 KB of zeros.
 const ByteBuffer& ZeroBlock()
 {
@@ -60,6 +54,13 @@ const ByteBuffer& ZeroBlock()
 }
 
 } // namespace
+
+ByteBuffer& AppendLittleEndian(ByteBuffer& bytes, unsigned long value, size_t size)
+{
+    for (size_t index = 0; index < size; ++index)
+        bytes.appendByte(static_cast<unsigned char>(value >> 8 * index));
+    return bytes;
+}
 
 ByteBuffer CraftedCabinet(size_t blocks, const std::vector<CraftedFolder>& folders)
 {

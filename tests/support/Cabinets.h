@@ -17,6 +17,10 @@ struct CabinetEntry
 // first has been given that minute and second.
 void MakeCabinet(const CVString& path, const std::vector<CabinetEntry>& entries);
 
+// Appends the lowest bytes of the value, as many as the size says, the least significant first, as the cabinet format
+// stores its integers.
+ByteBuffer& AppendLittleEndian(ByteBuffer& bytes, unsigned long value, size_t size);
+
 // A folder of a crafted cabinet: the run of data blocks that it claims, by their places among the blocks.
 struct CraftedFolder
 {
