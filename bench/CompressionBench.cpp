@@ -1,6 +1,8 @@
 #include "Bench.h"
+#include "support/Cabinets.h"
 #include "support/ImportSwap.h"
 #include "utilities/compression/CabCompressedBuffer.h"
+#include "utilities/debuggingandexceptions/Exceptions.h"
 
 #include <algorithm>
 #include <cstring>
@@ -134,5 +136,53 @@ const Row koHeap("Compressing and restoring 20 MB: peak heap, times the data", A
     RoundTrip(plain);
     return static_cast<double>(peak) / plain.size();
 });
+
+// Of random bytes, which do not compress, so that the cabinet is about as large as they are.
+ByteBuffer CabinetOfRandomBytes(size_t size)
+{
+    std::minstd_rand next;
+    ByteBuffer plain;
+    plain.resize(size);
+    std::ranges::generate(plain, [&] { return static_cast<unsigned char>(next()); });
+    ByteBuffer cabinet;
+    CabCompressedBuffer::CompressBuffer(plain.data(), plain.size(), cabinet);
+    return cabinet;
+}
+
+// A sound cabinet of about that many bytes: its tables and its blocks' headers come on top of the data.
+ByteBuffer SoundCabinetOfSize(size_t size)
+{
+    const size_t overhead = CabinetOfRandomBytes(size).size() - size;
+    return CabinetOfRandomBytes(size - overhead);
+}
+
+void ExpectRefused(const ByteBuffer& cabinet)
+{
+    ByteBuffer out;
+    try
+    {
+        CabCompressedBuffer::UncompressBuffer(cabinet, out);
+    }
+    catch (const ExceptionCompression&)
+    {
+        return;
+    }
+    throw std::runtime_error("a crafted cabinet was restored");
+}
+
+void Restore(const ByteBuffer& cabinet)
+{
+    ByteBuffer out;
+    CabCompressedBuffer::UncompressBuffer(cabinet, out);
+    Use(&out);
+}
+
+const Row koSharedBlocks(
+    "A cabinet of 16,384 folders that share one run of 64 blocks, refused, times restoring a sound one of its size",
+    AtMost(2), [] {
+        const ByteBuffer crafted = CraftedCabinet(64, std::vector<CraftedFolder>(16384, {0, 64}));
+        const ByteBuffer sound = SoundCabinetOfSize(crafted.size());
+        return TimesAsLong([&] { ExpectRefused(crafted); }, [&] { Restore(sound); });
+    });
 
 } // namespace

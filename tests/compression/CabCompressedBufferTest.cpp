@@ -5,11 +5,15 @@
 #include "support/ImportSwap.h"
 #include "support/Sweep.h"
 #include "support/Test.h"
+#include "utilities/compression/CabBufferAsFile.h"
+#include "utilities/compression/CabDecompressionContext.h"
 #include "utilities/debuggingandexceptions/Exceptions.h"
 
+#include <climits>
 #include <fci.h>
 #include <fdi.h>
 #include <functional>
+#include <optional>
 #include <random>
 #include <thread>
 #include <zlib.h>
@@ -460,12 +464,111 @@ TEST(CabCompressedBuffer, ShowsTheSystemOnlyASoundCabinet)
 namespace
 {
 
-ByteBuffer& AppendLittleEndian(ByteBuffer& bytes, unsigned long value, int size)
+// An in-memory cabinet that counts the bytes read from it.
+class CountedCabinet : public CabBufferAsFile
 {
-    for (int index = 0; index < size; ++index)
-        bytes.appendByte(static_cast<unsigned char>(value >> 8 * index));
+public:
+    explicit CountedCabinet(ByteBuffer& bytes) : CabBufferAsFile(L"//Compressed-Data//", bytes) {}
+
+    int ReadCabFile(INT_PTR handle, void* buffer, unsigned int count, int* error) override
+    {
+        const int read = CabBufferAsFile::ReadCabFile(handle, buffer, count, error);
+        m_uRead += std::max(read, 0);
+        return read;
+    }
+
+    size_t Read() const { return m_uRead; }
+
+private:
+    size_t m_uRead = 0;
+};
+
+// What the check makes of a cabinet for a reader that takes that many plain bytes, whether it fits (none when it is
+// refused as damage), and how many of its bytes were read meanwhile.
+std::pair<std::optional<bool>, size_t> Checked(ByteBuffer cabinet, unsigned long long largestPlainSize)
+{
+    CountedCabinet file(cabinet);
+    ByteBuffer plain;
+    CabBufferAsFile target(L"//Uncompressed-Data//", plain);
+    CabDecompressionContext context(file, target);
+    context.OpenCabinetContext();
+    try
+    {
+        return {context.ValidateCabinet(largestPlainSize), file.Read()};
+    }
+    catch (const ExceptionCompression&)
+    {
+        return {std::nullopt, file.Read()};
+    }
+}
+
+ByteBuffer Zeros(size_t size)
+{
+    ByteBuffer bytes;
+    bytes.resize(size);
     return bytes;
 }
+
+} // namespace
+
+TEST(CabCompressedBuffer, TakesDataBlocksOnlyAsTheCompressorLaysThemOut)
+{
+    // Each folder's file is written over the one before.
+    ByteBuffer restored;
+    CabCompressedBuffer::UncompressBuffer(CraftedCabinet(4, {{0, 2}, {2, 2}}), restored);
+    EXPECT_EQ(restored, Zeros(0x10000)) << "a sound layout";
+
+    const struct
+    {
+        const char* layout;
+        size_t blocks;
+        std::vector<CraftedFolder> folders;
+    } cases[] = {
+        {"shared", 4, std::vector<CraftedFolder>(64, {0, 4})},
+        {"overlapping", 5, {{0, 3}, {2, 3}}},
+        {"a gap between runs", 5, {{0, 2}, {3, 2}}},
+        {"a gap before the first run", 3, {{1, 2}}},
+        {"a block after the last run", 3, {{0, 2}}},
+        {"out of order", 4, {{0, 1}, {3, 1}, {1, 2}}},
+        {"beyond the end", 3, {{0, 2}, {2, 2}}},
+    };
+    for (const auto& [layout, blocks, folders] : cases)
+    {
+        SCOPED_TRACE(layout);
+        const ByteBuffer cabinet = CraftedCabinet(blocks, folders);
+        const auto [fits, read] = Checked(cabinet, ULLONG_MAX);
+        EXPECT_EQ(fits, std::nullopt);
+        EXPECT_LE(read, cabinet.size()) << "no byte read twice";
+
+        ByteBuffer out = Bytes("left over");
+        EXPECT_THROW(CabCompressedBuffer::UncompressBuffer(cabinet, out), ExceptionCompression);
+        EXPECT_EQ(out, Bytes("left over"));
+    }
+}
+
+TEST(CabCompressedBuffer, RefusesMorePlainBytesThanTheReaderTakesBeforeExpandingAny)
+{
+    const ByteBuffer cabinet = CraftedCabinet(4, {{0, 4}});
+    constexpr unsigned long kdwPlainSize = 4 * 0x8000;
+    constexpr size_t kuBlockHeaderSize = 8;
+    const size_t tablesAndBlockHeaders = cabinet.size() - 4 * (CraftedBlockSize() - kuBlockHeaderSize);
+    EXPECT_EQ(Checked(cabinet, kdwPlainSize).first, true);
+    EXPECT_EQ(Checked(cabinet, kdwPlainSize - 1), std::pair(std::optional(false), tablesAndBlockHeaders));
+
+    ByteBuffer plain;
+    EXPECT_TRUE(CabCompressedBuffer::CreateWithBufferState(Footed(cabinet, "02 FFFFFFFF 00020000"))
+                    ->GetOriginalDataOfRecordedSize(plain));
+    EXPECT_EQ(plain, Zeros(kdwPlainSize));
+
+    const ByteBuffer understated = Footed(cabinet, "02 FFFFFFFF 0001FFFF");
+    const auto buffer = CabCompressedBuffer::CreateWithBufferState(understated);
+    EXPECT_FALSE(buffer->GetOriginalDataOfRecordedSize(plain));
+    EXPECT_THROW(buffer->GetOriginalData(plain), ExceptionCompression);
+    ExpectLeftAlone(understated);
+}
+
+namespace
+{
 
 // A block of raw deflate data that zlib made, with that history before it.
 ByteBuffer Deflated(const unsigned char* data, size_t size, const ByteBuffer& history)

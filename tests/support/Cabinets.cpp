@@ -1,6 +1,8 @@
 #include "support/Cabinets.h"
 
 #include "support/Files.h"
+#include "support/Test.h"
+#include "utilities/compression/CabCompressedBuffer.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -38,7 +40,66 @@ unsigned long LittleEndianAt(const ByteBuffer& bytes, size_t at, size_t size)
     return value;
 }
 
+// The one data block of the cabinet that the library makes of 32 KB of zeros.
+const ByteBuffer& ZeroBlock()
+{
+    static const ByteBuffer s_oBlock = [] {
+        ByteBuffer zeros;
+        zeros.resize(0x8000);
+        ByteBuffer cabinet;
+        CabCompressedBuffer::CompressBuffer(zeros.data(), zeros.size(), cabinet);
+        return ByteBuffer(cabinet.begin() + LittleEndianAt(cabinet, kuFoldersAt, 4), cabinet.end());
+    }();
+    return s_oBlock;
+}
+
 } // namespace
+
+ByteBuffer& AppendLittleEndian(ByteBuffer& bytes, unsigned long value, size_t size)
+{
+    for (size_t index = 0; index < size; ++index)
+        bytes.appendByte(static_cast<unsigned char>(value >> 8 * index));
+    return bytes;
+}
+
+ByteBuffer CraftedCabinet(size_t blocks, const std::vector<CraftedFolder>& folders)
+{
+    constexpr size_t kuHeaderSize = 36;
+    constexpr size_t kuFileSize = 16;
+    constexpr char kszName[] = "//Uncompressed-Data//";
+    const size_t firstBlock = kuHeaderSize + folders.size() * (kuFolderSize + kuFileSize + sizeof(kszName));
+    const size_t size = firstBlock + blocks * CraftedBlockSize();
+
+    ByteBuffer cabinet = Hex("4D534346 00000000");
+    AppendLittleEndian(cabinet, size, 4);
+    cabinet.append(Hex("00000000"));
+    AppendLittleEndian(cabinet, kuHeaderSize + folders.size() * kuFolderSize, 4);
+    cabinet.append(Hex("00000000 0301"));
+    AppendLittleEndian(cabinet, folders.size(), 2);
+    AppendLittleEndian(cabinet, folders.size(), 2);
+    cabinet.append(Hex("0000 0000 0000"));
+    for (const CraftedFolder& folder : folders)
+    {
+        AppendLittleEndian(cabinet, firstBlock + folder.firstBlock * CraftedBlockSize(), 4);
+        AppendLittleEndian(cabinet, folder.blockCount, 2);
+        cabinet.append(Hex("0100"));
+    }
+    for (size_t index = 0; index < folders.size(); ++index)
+    {
+        AppendLittleEndian(cabinet, folders[index].blockCount * 0x8000, 4);
+        cabinet.append(Hex("00000000"));
+        AppendLittleEndian(cabinet, index, 2);
+        cabinet.append(Hex("6C22 BA59 0000")).append(Bytes(kszName)).appendNullByte();
+    }
+    for (size_t index = 0; index < blocks; ++index)
+        cabinet.append(ZeroBlock());
+    return cabinet;
+}
+
+size_t CraftedBlockSize()
+{
+    return ZeroBlock().size();
+}
 
 bool EveryBlockHasAChecksum(const ByteBuffer& cabinet)
 {

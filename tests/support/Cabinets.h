@@ -17,6 +17,25 @@ struct CabinetEntry
 // first has been given that minute and second.
 void MakeCabinet(const CVString& path, const std::vector<CabinetEntry>& entries);
 
+// Appends the lowest bytes of the value, as many as the size says, the least significant first, as the cabinet format
+// stores its integers.
+ByteBuffer& AppendLittleEndian(ByteBuffer& bytes, unsigned long value, size_t size);
+
+// A folder of a crafted cabinet: the run of data blocks that it claims, by their places among the blocks.
+struct CraftedFolder
+{
+    size_t firstBlock;
+    size_t blockCount;
+};
+
+// A cabinet of that many data blocks, each 32 KB of zeros as the library's compressor packs and signs them, one after
+// the other right after the tables. Each folder claims its run of them, which may be shared with another, overlap
+// one, leave a gap or reach beyond the last block, and holds one file as large as its run, with the name that the
+// library gives its one file.
+ByteBuffer CraftedCabinet(size_t blocks, const std::vector<CraftedFolder>& folders);
+// The bytes of each of its data blocks, header included.
+size_t CraftedBlockSize();
+
 // FCI writes a checksum for every data block, so a block without one is damage.
 bool EveryBlockHasAChecksum(const ByteBuffer& cabinet);
 

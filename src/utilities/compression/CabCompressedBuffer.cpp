@@ -127,11 +127,12 @@ void CabCompressedBuffer::CompressBuffer(const unsigned char* data, unsigned lon
 void CabCompressedBuffer::UncompressBuffer(const ByteBuffer& cabinet, ByteBuffer& out)
 {
     ByteBuffer plain;
-    Unpack(cabinet, LONG_MAX, plain);
+    if (!Unpack(cabinet, LONG_MAX, plain))
+        Raise<ExceptionCompression>(L"CabCompressedBuffer::UncompressBuffer");
     out = std::move(plain);
 }
 
-void CabCompressedBuffer::Unpack(const ByteBuffer& cabinet, long stopBeyond, ByteBuffer& out)
+bool CabCompressedBuffer::Unpack(const ByteBuffer& cabinet, long stopBeyond, ByteBuffer& out)
 {
     const OwnedCriticalResource lock(m_scCabCompressedBufferResource);
     // The source is only read.
@@ -140,9 +141,11 @@ void CabCompressedBuffer::Unpack(const ByteBuffer& cabinet, long stopBeyond, Byt
     target.RefuseWritesOnceLongerThan(stopBeyond);
     Unpacking context(source, target, out, stopBeyond);
     context.OpenCabinetContext();
-    context.ValidateCabinet();
+    if (!context.ValidateCabinet(static_cast<unsigned long long>(std::max(stopBeyond, 0L))))
+        return false;
     context.DecompressCabinetFile();
     context.CloseCabinetContext(true);
+    return true;
 }
 
 void CabCompressedBuffer::CompressData(const unsigned char* data, unsigned long size, ByteBuffer& out,
@@ -151,16 +154,17 @@ void CabCompressedBuffer::CompressData(const unsigned char* data, unsigned long 
     CompressBuffer(data, size, out, parameter);
 }
 
-void CabCompressedBuffer::UncompressData(const ByteBuffer& state, long uncompressedSize, ByteBuffer& out) const
+bool CabCompressedBuffer::UncompressData(const ByteBuffer& state, long uncompressedSize, ByteBuffer& out) const
 {
     try
     {
-        Unpack(state, uncompressedSize, out);
+        return Unpack(state, uncompressedSize, out);
     }
     catch (const ExceptionCompression&)
     {
-        // A stop for excess is for the caller to judge, who sees it in the length.
+        // The system's decompressor stopped for excess, which the check should have seen first.
         if (std::ssize(out) <= uncompressedSize)
             throw;
+        return false;
     }
 }

@@ -38,7 +38,7 @@ public:
 
 protected:
     void CompressData(const unsigned char* data, unsigned long size, ByteBuffer& out, int parameter) const override;
-    void UncompressData(const ByteBuffer& state, long uncompressedSize, ByteBuffer& out) const override;
+    bool UncompressData(const ByteBuffer& state, long uncompressedSize, ByteBuffer& out) const override;
     bool ConvertCompressedDataToNativeFormat(CompressionFormatEnum format, int parameter, long uncompressedSize,
                                              ByteBuffer& data, bool raise) const override;
 
@@ -47,7 +47,8 @@ private:
     explicit CabCompressedBuffer(const ByteBuffer& state);
     CabCompressedBuffer(const ByteBuffer& state, bool& ok);
 
-    static void Unpack(const ByteBuffer& cabinet, long stopBeyond, ByteBuffer& out);
+    // False, with out unchanged, for a cabinet that holds more than stopBeyond plain bytes.
+    static bool Unpack(const ByteBuffer& cabinet, long stopBeyond, ByteBuffer& out);
     void ConvertZlibData(int parameter, long uncompressedSize, ByteBuffer& data) const;
 
     // The pseudo-files of every operation have the same names, in one table for the whole process.

@@ -95,7 +95,7 @@ void CabDecompressionContext::OpenCabinetContext()
     cabinet::EndStep(m_hFdi, m_csErrorText, L"CabDecompressionContext::OpenCabinetContext");
 }
 
-void CabDecompressionContext::ValidateCabinet()
+bool CabDecompressionContext::ValidateCabinet(unsigned long long largestPlainSize)
 {
     constexpr wchar_t kszFunction[] = L"CabDecompressionContext::ValidateCabinet";
     int error = 0;
@@ -105,13 +105,17 @@ void CabDecompressionContext::ValidateCabinet()
 
     // The system is shown only what the check let through, from the first byte.
     FDICABINETINFO information{};
-    const bool isCabinet = cabinet::IsSoundCabinet(m_oFirstFile, handle) &&
+    const cabinet::Verdict verdict = cabinet::CheckCabinet(m_oFirstFile, handle, largestPlainSize);
+    const bool isCabinet = verdict == cabinet::Verdict::Sound &&
                            m_oFirstFile.SeekCabFile(handle, 0, SEEK_SET, &error) == 0 &&
                            ::FDIIsCabinet(m_hFdi, handle, &information);
     const bool closed = m_oFirstFile.CloseCabFile(handle, &error) != knFailure;
     if (isCabinet && !closed)
         Raise<ExceptionFileOperationCompression>(kszFunction);
+    if (verdict == cabinet::Verdict::TooLarge)
+        return false;
     cabinet::EndStep(isCabinet, m_csErrorText, kszFunction);
+    return true;
 }
 
 void CabDecompressionContext::DecompressCabinetFile()

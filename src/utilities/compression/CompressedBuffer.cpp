@@ -63,18 +63,22 @@ void CompressedBuffer::GetCompressedData(ByteBuffer& out) const
 
 void CompressedBuffer::GetOriginalData(ByteBuffer& out) const
 {
-    if (!GetOriginalDataOfRecordedSize(out) && out.size() > m_uUncompressedSize)
+    if (!GetOriginalDataOfAtMostRecordedSize(out))
         Raise<ExceptionCompression>(L"CompressedBuffer::GetOriginalData");
 }
 
 bool CompressedBuffer::GetOriginalDataOfRecordedSize(ByteBuffer& out) const
 {
+    return GetOriginalDataOfAtMostRecordedSize(out) && out.size() == m_uUncompressedSize;
+}
+
+bool CompressedBuffer::GetOriginalDataOfAtMostRecordedSize(ByteBuffer& out) const
+{
     out.clear();
     const auto recorded = static_cast<long>(m_uUncompressedSize);
     // Data is expanded also when the footer says 0, or a damaged footer would pass for an empty buffer.
-    if (recorded >= 0 && m_oState.size() > GetSizeOfFooterInfo())
-        UncompressData(m_oState, recorded, out);
-    return out.size() == m_uUncompressedSize;
+    return recorded < 0 || m_oState.size() <= GetSizeOfFooterInfo() ||
+           (UncompressData(m_oState, recorded, out) && out.size() <= m_uUncompressedSize);
 }
 
 void CompressedBuffer::Store(const ByteBuffer& data)

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fci.h>
+#include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 #include <zlib.h>
@@ -40,6 +42,7 @@ public:
 
     DWORD End() const { return m_dwEnd; }
     void Limit(DWORD end) { m_dwEnd = std::min(end, m_dwEnd); }
+    DWORD Position() const { return m_dwPosition; }
 
     bool Seek(DWORD offset)
     {
@@ -48,6 +51,8 @@ public:
         return offset <= m_dwEnd &&
                m_oFile.SeekCabFile(m_hHandle, static_cast<long>(offset), SEEK_SET, &error) == static_cast<long>(offset);
     }
+
+    bool Skip(DWORD count) { return count <= m_dwEnd - m_dwPosition && Seek(m_dwPosition + count); }
 
     bool Read(void* buffer, DWORD count)
     {
@@ -127,6 +132,7 @@ private:
     std::vector<unsigned char> m_oPlain;
 };
 
+// What the tables say of one folder.
 struct FolderCheck
 {
     Folder record{.coffCabStart = 0, .typeCompress = 0};
@@ -146,33 +152,85 @@ bool IsSoundHeader(const Header& header, DWORD present)
            header.coffFiles < header.cbCabinet;
 }
 
-bool SkipName(CabinetReader& reader)
+// Each table is read whole, so that a cabinet of many folders or files costs a few reads, as a sound one of its
+// size does.
+bool ReadFolders(CabinetReader& reader, std::vector<FolderCheck>& folders)
 {
-    for (int length = 0; length < CB_MAX_FILENAME; ++length)
-    {
-        char unit = 0;
-        if (!reader.Read(unit))
-            return false;
-        if (unit == '\0')
-            return length != 0;
-    }
-    return false;
+    std::vector<Folder> records(folders.size());
+    if (!reader.Read(records.data(), static_cast<DWORD>(records.size() * sizeof(Folder))))
+        return false;
+    for (size_t index = 0; index < records.size(); ++index)
+        folders[index].record = records[index];
+    return std::ranges::all_of(records, [](const Folder& folder) { return folder.typeCompress == tcompTYPE_MSZIP; });
 }
 
+// The length of the name that starts the bytes; none when it is empty or has no terminator within the format's limit.
+std::optional<size_t> NameLength(std::span<const unsigned char> bytes)
+{
+    const auto name = bytes.first(std::min<size_t>(bytes.size(), CB_MAX_FILENAME));
+    const auto terminator = std::ranges::find(name, '\0');
+    if (terminator == name.end() || terminator == name.begin())
+        return std::nullopt;
+    return static_cast<size_t>(terminator - name.begin());
+}
+
+// The file table ends where the first folder's data begins.
 bool ReadFiles(CabinetReader& reader, const Header& header, std::vector<FolderCheck>& folders)
 {
-    if (!reader.Seek(header.coffFiles))
+    const DWORD tableEnd = folders.front().record.coffCabStart;
+    if (tableEnd < header.coffFiles || tableEnd > reader.End() || !reader.Seek(header.coffFiles))
         return false;
+    std::vector<unsigned char> table(tableEnd - header.coffFiles);
+    if (!reader.Read(table.data(), static_cast<DWORD>(table.size())))
+        return false;
+
+    std::span<const unsigned char> rest(table);
     for (WORD index = 0; index < header.cFiles; ++index)
     {
         File file{.cbFile = 0, .date = 0, .time = 0};
-        // The folder indexes above the count stand for files continued from or into another cabinet.
-        if (!reader.Read(file) || !SkipName(reader) || file.iFolder >= folders.size())
+        if (rest.size() < sizeof(file))
             return false;
+        std::memcpy(&file, rest.data(), sizeof(file));
+        rest = rest.subspan(sizeof(file));
+        const std::optional<size_t> name = NameLength(rest);
+        // The folder indexes above the count stand for files continued from or into another cabinet.
+        if (!name || file.iFolder >= folders.size())
+            return false;
+        rest = rest.subspan(*name + 1);
         FolderCheck& folder = folders[file.iFolder];
         folder.filesEnd = std::max(folder.filesEnd, 0ULL + file.uoffFolderStart + file.cbFile);
     }
-    return true;
+    return rest.empty();
+}
+
+bool IsSoundBlockHeader(const DataBlock& block)
+{
+    return block.cbUncomp != 0 && block.cbUncomp <= CB_MAX_CHUNK && block.cbData <= kdwLargestPackedBlock;
+}
+
+// Reads the headers of the data blocks without their data, and takes them as FCI lays them out: the first folder's
+// run right after the file table, each later one where the one before it ends, and the last ending with the cabinet.
+// So no block belongs to two folders, and what follows costs no more than the bytes.
+bool ReadBlockHeaders(CabinetReader& reader, const Header& header, const std::vector<FolderCheck>& folders,
+                      std::vector<DataBlock>& blocks)
+{
+    for (const FolderCheck& folder : folders)
+    {
+        if (folder.record.coffCabStart != reader.Position())
+            return false;
+        unsigned long long plain = 0;
+        for (WORD index = 0; index < folder.record.cCFData; ++index)
+        {
+            DataBlock block{.cbData = 0, .cbUncomp = 0};
+            if (!reader.Read(block) || !IsSoundBlockHeader(block) || !reader.Skip(block.cbData))
+                return false;
+            plain += block.cbUncomp;
+            blocks.push_back(block);
+        }
+        if (plain != folder.filesEnd)
+            return false;
+    }
+    return reader.Position() == header.cbCabinet;
 }
 
 DWORD BlockChecksum(const DataBlock& block, const std::vector<unsigned char>& data)
@@ -184,26 +242,26 @@ DWORD BlockChecksum(const DataBlock& block, const std::vector<unsigned char>& da
                     sizeof(block.cbData) + sizeof(block.cbUncomp), sum);
 }
 
-bool HasSoundBlocks(CabinetReader& reader, const FolderCheck& folder, MszipCheck& mszip)
+// Reads the data of the blocks whose headers were read, in one pass from the first, and expands each.
+bool BlocksExpand(CabinetReader& reader, const std::vector<FolderCheck>& folders, std::span<const DataBlock> blocks)
 {
-    if (!reader.Seek(folder.record.coffCabStart))
+    if (!reader.Seek(folders.front().record.coffCabStart))
         return false;
-    mszip.StartFolder();
-    unsigned long long expanded = 0;
+    MszipCheck mszip;
     std::vector<unsigned char> data;
-    for (WORD index = 0; index < folder.record.cCFData; ++index)
+    for (const FolderCheck& folder : folders)
     {
-        DataBlock block{.cbData = 0, .cbUncomp = 0};
-        if (!reader.Read(block) || block.cbUncomp == 0 || block.cbUncomp > CB_MAX_CHUNK ||
-            block.cbData > kdwLargestPackedBlock)
-            return false;
-        data.resize(block.cbData);
-        if (!reader.Read(data.data(), block.cbData) || block.csum != BlockChecksum(block, data) ||
-            !mszip.Expands(data, block.cbUncomp))
-            return false;
-        expanded += block.cbUncomp;
+        mszip.StartFolder();
+        for (const DataBlock& block : blocks.first(folder.record.cCFData))
+        {
+            data.resize(block.cbData);
+            if (!reader.Skip(sizeof(block)) || !reader.Read(data.data(), block.cbData) ||
+                block.csum != BlockChecksum(block, data) || !mszip.Expands(data, block.cbUncomp))
+                return false;
+        }
+        blocks = blocks.subspan(folder.record.cCFData);
     }
-    return expanded == folder.filesEnd;
+    return true;
 }
 
 } // namespace
@@ -225,26 +283,27 @@ DWORD Checksum(const unsigned char* bytes, size_t size, DWORD sum)
     return sum ^ tail;
 }
 
-bool IsSoundCabinet(CabAbstractFile& file, INT_PTR handle)
+Verdict CheckCabinet(CabAbstractFile& file, INT_PTR handle, unsigned long long largestPlainSize)
 {
     CabinetReader reader(file, handle);
     Header header{.cbCabinet = 0, .coffFiles = 0};
     if (!reader.Measure() || !reader.Read(header) || !IsSoundHeader(header, reader.End()))
-        return false;
+        return Verdict::Damaged;
     reader.Limit(header.cbCabinet);
 
     std::vector<FolderCheck> folders(header.cFolders);
-    for (FolderCheck& folder : folders)
-    {
-        if (!reader.Read(folder.record) || folder.record.typeCompress != tcompTYPE_MSZIP)
-            return false;
-    }
-    if (!ReadFiles(reader, header, folders))
-        return false;
+    std::vector<DataBlock> blocks;
+    if (!ReadFolders(reader, folders) || !ReadFiles(reader, header, folders) ||
+        !ReadBlockHeaders(reader, header, folders, blocks))
+        return Verdict::Damaged;
 
-    MszipCheck mszip;
-    return std::ranges::all_of(folders,
-                               [&](const FolderCheck& folder) { return HasSoundBlocks(reader, folder, mszip); });
+    // Each folder's blocks add up to its files, so this is what they hold, known before any of them is expanded.
+    unsigned long long plain = 0;
+    for (const FolderCheck& folder : folders)
+        plain += folder.filesEnd;
+    if (plain > largestPlainSize)
+        return Verdict::TooLarge;
+    return BlocksExpand(reader, folders, blocks) ? Verdict::Sound : Verdict::Damaged;
 }
 
 } // namespace cabinet
