@@ -4,6 +4,7 @@
 #include "utilities/compression/CabCompressionContext.h"
 #include "utilities/compression/CabDecompressionContext.h"
 #include "utilities/compression/internal/CabinetLayout.h"
+#include "utilities/compression/internal/MoreThanRecorded.h"
 #include "utilities/debuggingandexceptions/internal/Raise.h"
 
 #include <algorithm>
@@ -154,17 +155,19 @@ void CabCompressedBuffer::CompressData(const unsigned char* data, unsigned long 
     CompressBuffer(data, size, out, parameter);
 }
 
-bool CabCompressedBuffer::UncompressData(const ByteBuffer& state, long uncompressedSize, ByteBuffer& out) const
+void CabCompressedBuffer::UncompressData(const ByteBuffer& state, long uncompressedSize, ByteBuffer& out) const
 {
+    bool whole = false;
     try
     {
-        return Unpack(state, uncompressedSize, out);
+        whole = Unpack(state, uncompressedSize, out);
     }
     catch (const ExceptionCompression&)
     {
         // The system's decompressor stopped for excess, which the check should have seen first.
         if (std::ssize(out) <= uncompressedSize)
             throw;
-        return false;
     }
+    if (!whole)
+        throw MoreThanRecorded();
 }

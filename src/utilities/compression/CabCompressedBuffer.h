@@ -38,7 +38,8 @@ public:
 
 protected:
     void CompressData(const unsigned char* data, unsigned long size, ByteBuffer& out, int parameter) const override;
-    bool UncompressData(const ByteBuffer& state, long uncompressedSize, ByteBuffer& out) const override;
+    // Raises MoreThanRecorded, before expanding anything, for a cabinet that holds more than the size.
+    void UncompressData(const ByteBuffer& state, long uncompressedSize, ByteBuffer& out) const override;
     bool ConvertCompressedDataToNativeFormat(CompressionFormatEnum format, int parameter, long uncompressedSize,
                                              ByteBuffer& data, bool raise) const override;
 

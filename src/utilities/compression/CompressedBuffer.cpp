@@ -1,5 +1,6 @@
 #include "utilities/compression/CompressedBuffer.h"
 
+#include "utilities/compression/internal/MoreThanRecorded.h"
 #include "utilities/debuggingandexceptions/internal/Raise.h"
 
 #include <algorithm>
@@ -77,8 +78,17 @@ bool CompressedBuffer::GetOriginalDataOfAtMostRecordedSize(ByteBuffer& out) cons
     out.clear();
     const auto recorded = static_cast<long>(m_uUncompressedSize);
     // Data is expanded also when the footer says 0, or a damaged footer would pass for an empty buffer.
-    return recorded < 0 || m_oState.size() <= GetSizeOfFooterInfo() ||
-           (UncompressData(m_oState, recorded, out) && out.size() <= m_uUncompressedSize);
+    if (recorded < 0 || m_oState.size() <= GetSizeOfFooterInfo())
+        return true;
+    try
+    {
+        UncompressData(m_oState, recorded, out);
+    }
+    catch (const MoreThanRecorded&)
+    {
+        return false;
+    }
+    return out.size() <= m_uUncompressedSize;
 }
 
 void CompressedBuffer::Store(const ByteBuffer& data)

@@ -62,9 +62,8 @@ protected:
 
     virtual void CompressData(const unsigned char* data, unsigned long size, ByteBuffer& out, int parameter) const = 0;
     // Fills out, which is empty, from a state with its footer. The size is only the footer's claim: nothing may be
-    // allocated on its word. Returns false, with out meaningless, for data that holds more, and should find that out
-    // before expanding any of it.
-    virtual bool UncompressData(const ByteBuffer& state, long uncompressedSize, ByteBuffer& out) const = 0;
+    // allocated on its word, and the work should end as soon as out is longer.
+    virtual void UncompressData(const ByteBuffer& state, long uncompressedSize, ByteBuffer& out) const = 0;
     // Turns data of that format into this class's own, in place. A failure throws when asked to, else returns false.
     virtual bool ConvertCompressedDataToNativeFormat(CompressionFormatEnum format, int parameter, long uncompressedSize,
                                                      ByteBuffer& data, bool raise) const = 0;
