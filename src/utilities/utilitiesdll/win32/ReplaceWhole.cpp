@@ -20,11 +20,6 @@ constexpr auto kFileRenameInformationEx = static_cast<FILE_INFORMATION_CLASS>(65
 constexpr auto kFileRenameInformation = static_cast<FILE_INFORMATION_CLASS>(10);
 constexpr ULONG kulRenameReplaceIfExists = 0x1;
 constexpr ULONG kulRenamePosixSemantics = 0x2;
-constexpr ULONG kulCreateNew = 2; // FILE_CREATE: fails on any existing name, a link's included
-constexpr ULONG kulNonDirectoryFile = 0x40;
-constexpr ULONG kulSynchronousIo = 0x20;
-constexpr ULONG kulOpenReparsePoint = 0x00200000;
-constexpr auto klNameCollision = static_cast<NTSTATUS>(0xC0000035);
 // What a system or a file system answers when it lacks the newer form of a rename.
 constexpr NTSTATUS kalRenameUnsupported[] = {
     static_cast<NTSTATUS>(0xC0000002), // STATUS_NOT_IMPLEMENTED
@@ -43,40 +38,16 @@ constexpr DWORD kdwReplaceRetryMilliseconds = 1;
 
 std::atomic<unsigned long> s_ulReplacementCount{0};
 
-UNICODE_STRING CountedName(const CVString& name)
-{
-    UNICODE_STRING counted{};
-    counted.Buffer = const_cast<wchar_t*>(name.GetLpcwstr());
-    counted.Length = counted.MaximumLength = static_cast<USHORT>(name.GetLength() * sizeof(wchar_t));
-    return counted;
-}
-
-// Makes the file inside the folder, never opening an entry that exists, nor what a link leads to. Once renamed, the
-// file is the one that readers open until its handle is closed, so it shares what a pin shares.
-NTSTATUS CreateNewFile(HANDLE folder, const CVString& name, UniqueHandle& file)
-{
-    UNICODE_STRING counted = CountedName(name);
-    OBJECT_ATTRIBUTES attributes{};
-    InitializeObjectAttributes(&attributes, &counted, OBJ_CASE_INSENSITIVE, folder, nullptr);
-    IO_STATUS_BLOCK status{};
-    return ::NtCreateFile(file.Put(), GENERIC_WRITE | DELETE | SYNCHRONIZE, &attributes, &status, nullptr,
-                          FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE, kulCreateNew,
-                          kulNonDirectoryFile | kulSynchronousIo | kulOpenReparsePoint, nullptr, 0);
-}
-
-// A new file under a replacement name; a name left over by a writer that ended early is passed over.
+// A new file under a replacement name, made inside the held folder; a name left over by a writer that ended early is
+// passed over. Once renamed, the file is the one that readers open until its handle is closed, so it shares what a
+// pin shares.
 UniqueHandle CreateReplacement(HANDLE folder)
 {
-    UniqueHandle file;
     for (int tries = 0; tries < knNameTries; ++tries)
     {
-        const NTSTATUS result = CreateNewFile(folder, ReplacementName(), file);
-        if (NT_SUCCESS(result))
+        UniqueHandle file = CreateInFolder(folder, ReplacementName(), EntryKind::File, GENERIC_WRITE | DELETE);
+        if (file || ::GetLastError() != ERROR_ALREADY_EXISTS)
             return file;
-        file.Release();
-        ::SetLastError(::RtlNtStatusToDosError(result));
-        if (result != klNameCollision)
-            break;
     }
     return {};
 }
