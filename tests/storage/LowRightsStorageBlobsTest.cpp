@@ -2,8 +2,10 @@
 
 #include "support/ChildProcess.h"
 #include "support/Files.h"
+#include "support/ImportSwap.h"
 #include "support/IsolatedCommonData.h"
 #include "support/Test.h"
+#include "utilities/utilitiesdll/win32/Unique.h"
 
 #include <cstring>
 #include <deque>
@@ -11,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <winternl.h>
 
 namespace
 {
@@ -133,6 +136,23 @@ TEST_F(LowRightsStorageBlobsTest, EightThreadsRewritingOneBlobNeverReadItEmptyOr
         }
         ExpectTheLastWriteOfOne(kind, outcomes);
     }
+}
+
+// A writer that has just put its version in place holds it, with the right to delete it, until it closes its handle.
+// The next writer's look at the old file is kept from nobody by that, and its replacement is asked again meanwhile.
+TEST_F(LowRightsStorageBlobsTest, ReplacesABlobThatAnotherWriterHoldsForAMoment)
+{
+    LowRightsStorage storage(L"P", L"F", nullptr, nullptr, nullptr);
+    ASSERT_TRUE(Write(storage, Kind::Plain, Version({0, 0})));
+    win32::UniqueHandle writer(::CreateFileW(storage.GetStoragePath(L"shared.bin"), GENERIC_WRITE | DELETE,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(writer);
+    const auto renaming = SWAP_IMPORT(NtSetInformationFile, [&](auto... arguments) {
+        writer.Reset();
+        return ::NtSetInformationFile(arguments...);
+    });
+    EXPECT_TRUE(Write(storage, Kind::Plain, Version({1, 0})));
+    EXPECT_EQ(Read(storage, Kind::Plain), Version({1, 0}));
 }
 
 CHILD_ROUTINE(RewriteTheSharedBlob)

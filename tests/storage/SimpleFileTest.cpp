@@ -199,6 +199,20 @@ TEST_F(SimpleFileTest, AsksAgainWhileTheReplacementIsRefused)
     EXPECT_EQ(NamesIn(m_oFolder.Path()), std::vector<CVString>{L"file.bin"});
 }
 
+// A reader of the whole file keeps the version it opened, and lets a writer give the name to the next one meanwhile.
+TEST_F(SimpleFileTest, AWholeReadLetsTheNameGoToAnotherFileMeanwhile)
+{
+    WriteBytes(m_csPath, Bytes("old"));
+    bool moved = false;
+    const auto reading = SWAP_IMPORT(ReadFile, [&](HANDLE file, void* bytes, DWORD count, DWORD* read, OVERLAPPED*) {
+        moved = ::MoveFileW(m_csPath, m_oFolder / L"aside.bin");
+        return ::ReadFile(file, bytes, count, read, nullptr);
+    });
+    m_oFile.ReadTheFile(m_oOut);
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(m_oOut, Bytes("old"));
+}
+
 TEST_F(SimpleFileTest, AReadOnlyFileGivesWayOnlyWhenAsked)
 {
     const auto protect = [&] { ASSERT_TRUE(::SetFileAttributesW(m_csPath, FILE_ATTRIBUTE_READONLY)); };
