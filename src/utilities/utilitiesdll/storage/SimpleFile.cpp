@@ -108,19 +108,8 @@ Place PlaceOf(const CVString& path)
     return {L".", path};
 }
 
-// A name that leads nowhere else: not up, not into a stream of another file.
-bool IsPlainName(const CVString& name)
-{
-    return !name.IsEmpty() && name != L"." && name != L".." && name.Find(L':') < 0;
-}
-
 win32::UniqueHandle OpenFolderOf(const Place& place, const RaiseSite& site)
 {
-    if (!IsPlainName(place.name))
-    {
-        ::SetLastError(ERROR_INVALID_NAME);
-        Raise<ExceptionCreateFileForWriting>(site);
-    }
     // Only held, for the new file to be made in it and renamed into it: nobody is kept from doing anything there.
     win32::UniqueHandle folder(::CreateFileW(place.folder, FILE_READ_ATTRIBUTES, kdwShareAll, nullptr, OPEN_EXISTING,
                                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -15,9 +16,8 @@ namespace win32
 namespace
 {
 
-// Declared by the headers only for later targets than the library's.
-constexpr auto kFileRenameInformationEx = static_cast<FILE_INFORMATION_CLASS>(65);
-constexpr auto kFileRenameInformation = static_cast<FILE_INFORMATION_CLASS>(10);
+// The headers' list of classes stops short of the newer form of a rename: it is given as the system numbers it.
+constexpr auto kFileRenameInformationEx = std::bit_cast<FILE_INFORMATION_CLASS>(65);
 constexpr ULONG kulRenameReplaceIfExists = 0x1;
 constexpr ULONG kulRenamePosixSemantics = 0x2;
 // What a system or a file system answers when it lacks the newer form of a rename.
@@ -120,7 +120,7 @@ bool RenameInFolder(HANDLE entry, HANDLE folder, const CVString& name, bool repl
         result =
             SetName(entry, folder, name, kFileRenameInformationEx, kulRenameReplaceIfExists | kulRenamePosixSemantics);
     if (IsUnsupported(result))
-        result = SetName(entry, folder, name, kFileRenameInformation, replace ? TRUE : FALSE);
+        result = SetName(entry, folder, name, FileRenameInformation, replace ? TRUE : FALSE);
     if (NT_SUCCESS(result))
         return true;
     ::SetLastError(::RtlNtStatusToDosError(result));
