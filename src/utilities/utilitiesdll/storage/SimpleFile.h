@@ -39,7 +39,7 @@ public:
     // Creates or replaces the file whole: the bytes go to a new file in the same folder, which then takes the name.
     // When the write fails, the file is left as it was. A read-only, hidden or system file, a folder, and a name
     // that is no plain name in its folder (a stream) throw ExceptionCreateFileForWriting; a replacement that the
-    // system keeps refusing for a short while, as while others hold the file, throws ExceptionWriteFile.
+    // system keeps refusing for up to a second, as while others hold the file, throws ExceptionWriteFile.
     virtual void WriteTheFile(const ByteBuffer& bytes, FileAttributeActionEnum action = FAAE_LEAVE_ATTRIBUTES);
     // Create the file when it is missing, and keep the rest of it. A distance of 0 from the end appends.
     virtual void WriteToTheFile(unsigned long shareMode, unsigned long offset, unsigned long count,

@@ -34,7 +34,7 @@ enum class Replacement
 };
 
 // Writes count bytes to a new file in the held folder and renames it over the file of that name, which need not
-// exist. A refused replacement is tried again for a short while. Unless it is Done, the old version is left as it
+// exist. A refused replacement is tried again for up to a second. Unless it is Done, the old version is left as it
 // was and the new file is deleted.
 Replacement ReplaceWhole(HANDLE folder, const CVString& name, const unsigned char* bytes, size_t count);
 
