@@ -94,4 +94,24 @@ const Row koLongValue("A low-rights long value written and read back, pinning in
                               });
                       });
 
+const Row koBlob("A 64 KB low-rights blob written, pinning and replacement included, times a raw CreateFileW, "
+                 "WriteFile and CloseHandle of the same size",
+                 AtMost(10), [] {
+                     const IsolatedCommonData common;
+                     LowRightsStorage storage(L"Bench", L"Folder", nullptr, nullptr, nullptr);
+                     ByteBuffer bytes;
+                     bytes.resize(64 * 1024, 'b');
+                     storage.SetLowRightsDataValues(L"Blob", bytes, false, nullptr, L".bin");
+                     const CVString file = storage.GetStoragePath(L"Raw.bin");
+                     return TimesAsLong(
+                         [&] { storage.SetLowRightsDataValues(L"Blob", bytes, false, nullptr, L".bin"); },
+                         [&] {
+                             const HANDLE raw = ::CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                                              FILE_ATTRIBUTE_NORMAL, nullptr);
+                             DWORD written = 0;
+                             ::WriteFile(raw, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+                             ::CloseHandle(raw);
+                         });
+                 });
+
 } // namespace

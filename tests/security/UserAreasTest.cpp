@@ -8,6 +8,7 @@
 #include "utilities/debuggingandexceptions/Exceptions.h"
 
 #include <functional>
+#include <winternl.h>
 
 namespace
 {
@@ -306,17 +307,26 @@ TEST(UserFolders, HoldEachFolderTheyMakeUntilTheLastIsMade)
     const IsolatedCommonData common;
     const TempFolder target;
     Intruder intruder(target.Path(), {});
-    std::vector<CVString> made;
-    const auto making = SWAP_IMPORT(CreateDirectoryW, [&](const wchar_t* path, SECURITY_ATTRIBUTES* security) {
-        intruder.TryToTakeOver(made);
-        const BOOL result = ::CreateDirectoryW(path, security);
-        if (CVString(path).FindNoCase(common.LowIntegrityBase() + L'\\') == 0)
-            made.emplace_back(path);
-        return result;
-    });
     long status = 0;
-    const CVString folder = User::GetCurrentUsersFolderPathForPtPcCache(nullptr, L"A", true, status, nullptr);
-    EXPECT_EQ(made.size(), 3u);
+    const CVString folder = User::GetCurrentUsersFolderPathForPtPcCache(nullptr, L"A", false, status, nullptr);
+    // The folders below the base folder, from the top; the intruder takes each over that exists.
+    std::vector<CVString> levels;
+    for (CVString level = folder; level.GetLength() > common.LowIntegrityBase().GetLength();
+         level = level.Left(level.ReverseFind(L'\\')))
+        levels.insert(levels.begin(), level);
+    size_t made = 0;
+    const auto making =
+        SWAP_IMPORT(NtCreateFile, [&](HANDLE* handle, ACCESS_MASK access, OBJECT_ATTRIBUTES* object,
+                                      IO_STATUS_BLOCK* io, LARGE_INTEGER* size, ULONG attributes, ULONG share,
+                                      ULONG disposition, ULONG options, void* extended, ULONG extendedLength) {
+            intruder.TryToTakeOver(levels);
+            const NTSTATUS result = ::NtCreateFile(handle, access, object, io, size, attributes, share, disposition,
+                                                   options, extended, extendedLength);
+            made += disposition == FILE_CREATE && NT_SUCCESS(result);
+            return result;
+        });
+    EXPECT_EQ(User::GetCurrentUsersFolderPathForPtPcCache(nullptr, L"A", true, status, nullptr), folder);
+    EXPECT_EQ(made, levels.size());
     EXPECT_THAT(intruder.Taken(), IsEmpty());
     EXPECT_TRUE(Exists(folder) && !(::GetFileAttributesW(folder) & FILE_ATTRIBUTE_REPARSE_POINT));
     EXPECT_TRUE(HoldsNothing(target.Path()));

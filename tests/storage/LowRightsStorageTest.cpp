@@ -661,6 +661,39 @@ TEST_F(LowRightsStorageTest, HoldsBothTreesWhileItCopiesThePrinterPorts)
     EXPECT_TRUE(outside.IsUntouched());
 }
 
+// A reader of the user's folder finds no copy until the copy is whole; meanwhile it is filled beside, held like the
+// folders it goes into. What a writer of the spooler's tree is still filling is not copied.
+TEST_F(LowRightsStorageTest, PutsTheCopyOfThePrinterPortsInPlaceWhole)
+{
+    const TestPrinter printer;
+    const CVString spooler = User::GetSpoolersLowIntegrityFolderPath(true) + printer.Name() + L"\\PrinterPorts";
+    const CVString user = UserFolder() + L'\\' + printer.Name();
+    WriteBytes(spooler + L"\\port.data", Bytes("port"));
+    WriteBytes(spooler + L"\\sub\\deep.data", Bytes("deep"));
+    WriteBytes(spooler + L"\\~replace-1-2-3.tmp", Bytes("half"));
+    const Outside outside;
+    Intruder intruder(outside.Folder(), outside.File());
+    bool seenBeforeItWasWhole = false;
+    const auto opening = SWAP_IMPORT(CreateFileW, [&](const wchar_t* path, auto... rest) {
+        if (IsInside(path, spooler))
+        {
+            seenBeforeItWasWhole = seenBeforeItWasWhole || Exists(user + L"\\PrinterPorts");
+            std::vector<CVString> beside;
+            for (const CVString& name : NamesIn(user))
+                beside.push_back(user + L'\\' + name);
+            intruder.TryToTakeOver(beside);
+        }
+        return ::CreateFileW(path, rest...);
+    });
+    EXPECT_TRUE(LowRightsStorage::CopyLowRightsStoragePrinterDataFromSystemUser(printer.Handle()));
+    EXPECT_FALSE(seenBeforeItWasWhole);
+    EXPECT_THAT(intruder.Taken(), IsEmpty());
+    EXPECT_THAT(NamesIn(user), UnorderedElementsAre(L"PrinterPorts"));
+    EXPECT_THAT(NamesIn(user + L"\\PrinterPorts"), UnorderedElementsAre(L"port.data", L"sub"));
+    EXPECT_EQ(ReadBytes(user + L"\\PrinterPorts\\sub\\deep.data"), Bytes("deep"));
+    EXPECT_TRUE(outside.IsUntouched());
+}
+
 // Inside the spooler's tree, too, anyone may have put a link or another name of a file: the copy stops, and leaves
 // the user nothing that looks like a finished copy.
 TEST_F(LowRightsStorageTest, CopiesNoPortsThroughALinkOrAFileWithAnotherName)

@@ -12,6 +12,7 @@
 #include <typeinfo>
 #include <windows.h>
 #include <winspool.h>
+#include <winternl.h>
 
 namespace
 {
@@ -98,6 +99,7 @@ BOOL WINAPI FailingWriteFile(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD wr
 }
 
 constexpr DWORD kdwWritingAccess = GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA;
+constexpr auto klAccessDenied = static_cast<NTSTATUS>(0xC0000022);
 
 HANDLE WINAPI FailingCreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                                  DWORD disposition, DWORD flags, HANDLE model)
@@ -106,6 +108,17 @@ HANDLE WINAPI FailingCreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECU
         return ::CreateFileW(path, access, share, security, disposition, flags, model);
     ::SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
+}
+
+// A file that is made inside a held folder, by handle.
+NTSTATUS NTAPI FailingNtCreateFile(PHANDLE handle, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes,
+                                   PIO_STATUS_BLOCK status, PLARGE_INTEGER size, ULONG fileAttributes, ULONG share,
+                                   ULONG disposition, ULONG options, PVOID extended, ULONG extendedLength)
+{
+    if (!(access & kdwWritingAccess) || !FailsNow())
+        return ::NtCreateFile(handle, access, attributes, status, size, fileAttributes, share, disposition, options,
+                              extended, extendedLength);
+    return klAccessDenied;
 }
 
 LSTATUS WINAPI FailingRegCreateKeyExW(HKEY root, LPCWSTR path, DWORD reserved, LPWSTR type, DWORD options,
@@ -176,6 +189,7 @@ const StandIn kaAllocations[] = {
 const StandIn kaWrites[] = {
     Named("WriteFile", &FailingWriteFile),
     Named("CreateFileW", &FailingCreateFileW),
+    Named("NtCreateFile", &FailingNtCreateFile),
     Named("RegCreateKeyExW", &FailingRegCreateKeyExW),
     Named("RegSetValueExW", &FailingRegSetValueExW),
     Named("SetPrinterDataExW", &FailingSetPrinterDataExW),

@@ -18,8 +18,9 @@ enum class Fault
 {
     // operator new and new[], also their nothrow forms, HeapAlloc, LocalAlloc and GlobalAlloc.
     Allocation,
-    // WriteFile, which writes half the bytes first; CreateFileW for writing; RegCreateKeyExW, RegSetValueExW;
-    // SetPrinterDataExW; WritePrivateProfileStringW, WritePrivateProfileStructW and WritePrivateProfileSectionW.
+    // WriteFile, which writes half the bytes first; CreateFileW and NtCreateFile for writing; RegCreateKeyExW,
+    // RegSetValueExW; SetPrinterDataExW; WritePrivateProfileStringW, WritePrivateProfileStructW and
+    // WritePrivateProfileSectionW.
     Write,
 };
 

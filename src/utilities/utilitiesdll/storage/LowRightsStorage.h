@@ -144,7 +144,7 @@ public:
     static void SetLowRightsDriverFlag(Printer& printer);
     static bool IsLowRightsDriver(CVString& printerName);
     // Copy the printer's folder of printer ports from the spooler's area to the current user's, unless the user has
-    // one already.
+    // one already. The copy is filled beside and then put in place whole: a reader finds all of it or none.
     static bool CopyLowRightsStoragePrinterDataFromSystemUser(HANDLE printer);
     // Delete the printer's keys below the current user's and the spooler's low-integrity keys, as the spooler itself.
     static bool CleanUpLowAreaFromHKLM(HANDLE printer);

@@ -33,26 +33,30 @@ ByteBuffer ReadOrDefault(const CVString& path, const ByteBuffer& defaultValue, R
     });
 }
 
-// Runs write, which writes the file by its name, while the file and its folders are held and checked: the folder and
-// its sub folder are made when missing, and so is the file, as its own. A whole file that fails to be written is
-// deleted, as SimpleFile would do, had the pin not stopped it.
-bool WriteBlob(const CVString& folder, const CVString& path, bool whole, const std::function<void()>& write)
+// Whether the name holds nothing yet, or a file of the storage's own: no link, no folder, no file with another name.
+// Only the attributes are asked for, so that nobody's sharing stands in the way, as that of a writer who has just put
+// its file in place; and the file is not held afterwards, since a file held without delete sharing cannot be
+// replaced.
+bool IsOwnFileOrFree(const CVString& path)
+{
+    const win32::UniqueHandle file(
+        ::CreateFileW(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file)
+        return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    return !win32::IsPinnedLink(file.Get(), path) && !win32::IsPinnedFolder(file.Get()) &&
+           !win32::HasOtherNames(file.Get());
+}
+
+// Runs write, which replaces the file whole by its name, while its folders are held and checked: the folder and its
+// sub folder are made when missing. Whatever lies under the name when the new file takes it is replaced as an entry,
+// never written through, and a failed write leaves the old version in place.
+bool WriteBlob(const CVString& folder, const CVString& path, const std::function<void()>& write)
 {
     const win32::PinnedFolders folders = PinFolderOf(path, folder, true);
-    win32::UniqueHandle file = folders ? win32::OpenPinnedFile(path, true) : win32::UniqueHandle();
-    if (!file)
+    if (!folders || !IsOwnFileOrFree(path))
         return false;
-    try
-    {
-        write();
-    }
-    catch (...)
-    {
-        file.Reset();
-        if (whole)
-            win32::DeletePinnedFile(path);
-        throw;
-    }
+    write();
     return true;
 }
 
@@ -128,9 +132,9 @@ bool LowRightsStorage::SetLowRightsDataValuesToFile(const wchar_t* name, const B
 {
     return Quietly(false, [&] {
         const CVString path = BlobPath(name, subFolder, extension);
-        return !m_bDiskReadOnly && !path.IsEmpty() &&
-               WriteBlob(MakeStoragePath(m_csDataFolder, subFolder), path, true,
-                         [&] { FileOf(path, compressed)->WriteTheFile(bytes, SimpleFile::FAAE_LEAVE_ATTRIBUTES); });
+        return !m_bDiskReadOnly && !path.IsEmpty() && WriteBlob(MakeStoragePath(m_csDataFolder, subFolder), path, [&] {
+            FileOf(path, compressed)->WriteTheFile(bytes, SimpleFile::FAAE_LEAVE_ATTRIBUTES);
+        });
     });
 }
 
@@ -156,11 +160,10 @@ bool LowRightsStorage::SetEncryptedLowRightsDataValuesToFile(const wchar_t* name
 {
     return Quietly(false, [&] {
         const CVString path = BlobPath(name, subFolder, extension);
-        return !m_bDiskReadOnly && !path.IsEmpty() &&
-               WriteBlob(MakeStoragePath(m_csDataFolder, subFolder), path, true, [&] {
-                   SimpleFileWithEncryption(path, SimpleFileWithEncryption::SFWE_OBFUSCATED)
-                       .WriteTheFile(bytes, SimpleFile::FAAE_LEAVE_ATTRIBUTES);
-               });
+        return !m_bDiskReadOnly && !path.IsEmpty() && WriteBlob(MakeStoragePath(m_csDataFolder, subFolder), path, [&] {
+            SimpleFileWithEncryption(path, SimpleFileWithEncryption::SFWE_OBFUSCATED)
+                .WriteTheFile(bytes, SimpleFile::FAAE_LEAVE_ATTRIBUTES);
+        });
     });
 }
 

@@ -13,6 +13,7 @@
 #include "utilities/utilitiesdll/storage/internal/Quietly.h"
 #include "utilities/utilitiesdll/win32/Folder.h"
 #include "utilities/utilitiesdll/win32/PinnedFolders.h"
+#include "utilities/utilitiesdll/win32/ReplaceWhole.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
 #include <shlwapi.h>
@@ -78,7 +79,8 @@ bool CopyPinnedFolder(win32::PinnedFolders& from, win32::PinnedFolders& into, co
     return copied;
 }
 
-// What the last folder held in from holds, into the last folder held in into.
+// What the last folder held in from holds, into the last folder held in into. A file or folder that a writer is still
+// filling, to put it in place of another once it is whole, is not yet part of the tree.
 bool CopyPinnedTree(win32::PinnedFolders& from, win32::PinnedFolders& into)
 {
     const win32::FolderListing entries(from.Path());
@@ -86,12 +88,33 @@ bool CopyPinnedTree(win32::PinnedFolders& from, win32::PinnedFolders& into)
         return false;
     for (const win32::FolderEntry& entry : entries)
     {
+        if (win32::IsReplacementName(entry.name))
+            continue;
         const bool copied = entry.IsFolder() ? CopyPinnedFolder(from, into, entry.name)
                                              : CopyPinnedFile(entry.path, win32::JoinPath(into.Path(), entry.name));
         if (!copied)
             return false;
     }
     return true;
+}
+
+// Copies what from holds into a new folder beside the one of that name in into, which then takes the name through its
+// handle: a reader of the user's folder finds the whole copy or none. A copy made meanwhile by another is kept.
+bool CopyIntoPlace(win32::PinnedFolders& from, win32::PinnedFolders& into, const CVString& name)
+{
+    const HANDLE parent = into.Handle();
+    const CVString copy = win32::ReplacementName();
+    if (!into.Descend(copy, true, DELETE))
+        return false;
+    const bool copied = CopyPinnedTree(from, into);
+    const bool placed = copied && win32::RenameInFolder(into.Handle(), parent, name, false);
+    const bool another = copied && !placed && ::GetLastError() == ERROR_ALREADY_EXISTS;
+    into.Ascend();
+    if (placed)
+        return into.Descend(name, false);
+    // Else the next call would take what was made for the user's own.
+    OperatingSystem::DeleteDirectoryRecursively(win32::JoinPath(into.Path(), copy), true);
+    return another && into.Descend(name, false);
 }
 
 } // namespace
@@ -139,14 +162,7 @@ bool LowRightsStorage::CopyLowRightsStoragePrinterDataFromSystemUser(HANDLE prin
         const CVString target = MakeStoragePath(targetParent, ports);
         if (VFolder::DoesFolderExist(target) == 1)
             return into.Descend(ports, false);
-        if (!from || !into.Descend(ports, true))
-            return false;
-        if (CopyPinnedTree(from, into))
-            return true;
-        // Else the next call would take what was made for the user's own.
-        into.Ascend();
-        OperatingSystem::DeleteDirectoryRecursively(target, true);
-        return false;
+        return from && CopyIntoPlace(from, into, ports);
     });
 }
 

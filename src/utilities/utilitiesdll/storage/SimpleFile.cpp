@@ -1,8 +1,10 @@
 #include "utilities/utilitiesdll/storage/SimpleFile.h"
 
 #include "utilities/debuggingandexceptions/internal/Raise.h"
+#include "utilities/utilitiesdll/win32/ReplaceWhole.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace
@@ -12,6 +14,9 @@ using namespace std::string_view_literals;
 
 constexpr DWORD kdwShareReadAndWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr DWORD kdwShareAll = kdwShareReadAndWrite | FILE_SHARE_DELETE;
+// What makes CreateFileW refuse to replace an existing entry with a normal file.
+constexpr DWORD kdwIrreplaceableAttributes =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
 
 // The marks of UTF-32 come first, as one of them begins like a mark of UTF-16.
 constexpr std::string_view kaByteOrderMarks[] = {"\x00\x00\xFE\xFF"sv, "\xFF\xFE\x00\x00"sv, "\xFE\xFF"sv, "\xFF\xFE"sv,
@@ -85,6 +90,46 @@ bool WriteExactly(HANDLE file, const unsigned char* bytes, size_t count)
     return count == 0 || (::WriteFile(file, bytes, static_cast<DWORD>(count), &written, nullptr) && written == count);
 }
 
+// The folder that holds the file, as CreateFileW would find it, and the file's name in that folder.
+struct Place
+{
+    CVString folder;
+    CVString name;
+};
+
+Place PlaceOf(const CVString& path)
+{
+    const int separator = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
+    if (separator >= 0)
+        return {path.Left(separator + 1), path.Mid(separator + 1)};
+    // "C:name" lies in the drive's current folder.
+    if (path.GetLength() > 2 && path[1] == L':')
+        return {path.Left(2), path.Mid(2)};
+    return {L".", path};
+}
+
+win32::UniqueHandle OpenFolderOf(const Place& place, const RaiseSite& site)
+{
+    // Only held, for the new file to be made in it and renamed into it: nobody is kept from doing anything there.
+    win32::UniqueHandle folder(::CreateFileW(place.folder, FILE_READ_ATTRIBUTES, kdwShareAll, nullptr, OPEN_EXISTING,
+                                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!folder)
+        Raise<ExceptionCreateFileForWriting>(site);
+    return folder;
+}
+
+// An existing file keeps what it had before it was replaced whole: a read-only, hidden or system file, or a folder,
+// is not written over.
+void RefuseIrreplaceable(const CVString& path, const RaiseSite& site)
+{
+    const DWORD attributes = ::GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kdwIrreplaceableAttributes))
+    {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        Raise<ExceptionCreateFileForWriting>(site);
+    }
+}
+
 void WriteRange(const CVString& path, DWORD shareMode, long distance, DWORD origin, const unsigned char* bytes,
                 DWORD count, const RaiseSite& site)
 {
@@ -105,7 +150,8 @@ SimpleFile::~SimpleFile() = default;
 void SimpleFile::ReadTheFile(ByteBuffer& out, unsigned long limit)
 {
     const RaiseSite site(L"SimpleFile::ReadTheFile");
-    const win32::UniqueHandle file = OpenForReading(m_csFullPath, kdwShareReadAndWrite, site);
+    // Sharing deletion too, so that a writer may replace the file meanwhile; this handle keeps the old version.
+    const win32::UniqueHandle file = OpenForReading(m_csFullPath, kdwShareAll, site);
     const unsigned long long size = SizeOf(file.Get(), site);
     if (size > (limit ? limit : MAXDWORD) || !ReadExactly(file.Get(), static_cast<DWORD>(size), out))
         Raise<ExceptionReadFile>(site);
@@ -127,12 +173,19 @@ void SimpleFile::WriteTheFile(const ByteBuffer& bytes, FileAttributeActionEnum a
 {
     const RaiseSite site(L"SimpleFile::WriteTheFile");
     ApplyAction(m_csFullPath, action);
-    win32::UniqueHandle file = OpenForWriting(m_csFullPath, kdwShareReadAndWrite, CREATE_ALWAYS, site);
-    if (WriteExactly(file.Get(), bytes.data(), bytes.size()))
+    RefuseIrreplaceable(m_csFullPath, site);
+    const Place place = PlaceOf(m_csFullPath);
+    const win32::UniqueHandle folder = OpenFolderOf(place, site);
+    switch (win32::ReplaceWhole(folder.Get(), place.name, bytes.data(), bytes.size()))
+    {
+    case win32::Replacement::Done:
         return;
-    file.Reset();
-    DeleteTheFile();
-    Raise<ExceptionWriteFile>(site);
+    case win32::Replacement::NotMade:
+        Raise<ExceptionCreateFileForWriting>(site);
+    case win32::Replacement::NotWritten:
+    case win32::Replacement::Refused:
+        Raise<ExceptionWriteFile>(site);
+    }
 }
 
 void SimpleFile::WriteToTheFile(unsigned long shareMode, unsigned long offset, unsigned long count,

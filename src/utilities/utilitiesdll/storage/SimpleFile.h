@@ -8,6 +8,10 @@
 //
 // Reading throws ExceptionCreateFileForReading when the file does not open, and ExceptionReadFile after that.
 // Writing throws ExceptionCreateFileForWriting and ExceptionWriteFile in the same way.
+//
+// A whole file is replaced, never rewritten in place: its readers in other threads and processes find the old
+// version or the new one, never an empty or a partly written file. Readers of the whole file share its deletion,
+// so that the replacement can go on while they read.
 class Q4UTIL_API SimpleFile
 {
 public:
@@ -32,7 +36,10 @@ public:
     virtual void ReadTheFile(ByteBuffer& out, unsigned long limit = 0);
     // Exactly count bytes. The share mode is CreateFileW's; offsets reach up to 2^31 - 1.
     virtual void ReadFromTheFile(unsigned long shareMode, unsigned long offset, unsigned long count, ByteBuffer& out);
-    // Creates or replaces the file. When the write fails, no file is left.
+    // Creates or replaces the file whole: the bytes go to a new file in the same folder, which then takes the name.
+    // When the write fails, the file is left as it was. A read-only, hidden or system file, a folder, and a name
+    // that is no plain name in its folder (a stream) throw ExceptionCreateFileForWriting; a replacement that the
+    // system keeps refusing for up to a second, as while others hold the file, throws ExceptionWriteFile.
     virtual void WriteTheFile(const ByteBuffer& bytes, FileAttributeActionEnum action = FAAE_LEAVE_ATTRIBUTES);
     // Create the file when it is missing, and keep the rest of it. A distance of 0 from the end appends.
     virtual void WriteToTheFile(unsigned long shareMode, unsigned long offset, unsigned long count,

@@ -3,6 +3,8 @@
 #include "utilities/utilitiesdll/win32/Folder.h"
 
 #include <cstring>
+#include <cwchar>
+#include <winternl.h>
 
 namespace win32
 {
@@ -50,10 +52,10 @@ bool LevelsBelow(const CVString& root, const CVString& path, std::vector<CVStrin
     return true;
 }
 
-// A level of dots would lead up, out of what has been checked.
+// A level of dots would lead up, out of what has been checked, and a ':' into a stream of the entry.
 bool IsPlainLevel(const CVString& name)
 {
-    return !name.IsEmpty() && name != L"." && name != L".." && name.Find(L'\\') < 0 && name.Find(L'/') < 0;
+    return !name.IsEmpty() && name != L"." && name != L".." && !std::wcspbrk(name, L"\\/:");
 }
 
 // INVALID_FILE_ATTRIBUTES when they cannot be read.
@@ -71,6 +73,38 @@ UniqueHandle Refused()
     return {};
 }
 
+// One opening relative to the held folder, tried again as OpenPinned tries. The entry itself is opened, never what a
+// link leads to, and for backup where the caller may, as CreateFileW opens a folder.
+UniqueHandle OpenRelative(HANDLE folder, const CVString& name, DWORD access, DWORD share, ULONG disposition,
+                          ULONG options)
+{
+    if (!folder || !IsPlainLevel(name))
+    {
+        ::SetLastError(ERROR_INVALID_NAME);
+        return {};
+    }
+    UNICODE_STRING unicodeName{};
+    unicodeName.Buffer = const_cast<wchar_t*>(name.GetLpcwstr());
+    unicodeName.Length = unicodeName.MaximumLength = static_cast<USHORT>(name.GetLength() * sizeof(wchar_t));
+    OBJECT_ATTRIBUTES attributes{};
+    InitializeObjectAttributes(&attributes, &unicodeName, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    for (int tries = 1;; ++tries)
+    {
+        HANDLE opened = nullptr;
+        IO_STATUS_BLOCK status{};
+        const NTSTATUS result = ::NtCreateFile(
+            &opened, access | kdwPinAccess | SYNCHRONIZE, &attributes, &status, nullptr, FILE_ATTRIBUTE_NORMAL,
+            share & ~FILE_SHARE_DELETE, disposition,
+            options | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+        if (NT_SUCCESS(result))
+            return UniqueHandle(opened);
+        ::SetLastError(::RtlNtStatusToDosError(result));
+        if (::GetLastError() != ERROR_SHARING_VIOLATION || tries == knPinTries)
+            return {};
+        ::Sleep(kdwPinRetryMilliseconds);
+    }
+}
+
 } // namespace
 
 UniqueHandle OpenPinned(const CVString& path, DWORD access, DWORD disposition, DWORD share)
@@ -84,6 +118,17 @@ UniqueHandle OpenPinned(const CVString& path, DWORD access, DWORD disposition, D
             return handle;
         ::Sleep(kdwPinRetryMilliseconds);
     }
+}
+
+UniqueHandle CreateInFolder(HANDLE folder, const CVString& name, EntryKind kind, DWORD access, DWORD share)
+{
+    const ULONG options = kind == EntryKind::Folder ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE;
+    return OpenRelative(folder, name, access, share, FILE_CREATE, options);
+}
+
+UniqueHandle OpenInFolder(HANDLE folder, const CVString& name, DWORD access, DWORD share)
+{
+    return OpenRelative(folder, name, access, share, FILE_OPEN, 0);
 }
 
 bool IsMissing(DWORD error)
@@ -162,7 +207,7 @@ PinnedFolders::PinnedFolders(const CVString& root, const CVString& path, bool cr
 {
     const CVString top = WithoutTrailingSeparators(root);
     std::vector<CVString> levels;
-    if (top.IsEmpty() || !LevelsBelow(top, path, levels) || !Hold(top, 0))
+    if (top.IsEmpty() || !LevelsBelow(top, path, levels) || !Hold(top))
         return;
     m_bComplete = true;
     for (const CVString& level : levels)
@@ -172,7 +217,7 @@ PinnedFolders::PinnedFolders(const CVString& root, const CVString& path, bool cr
 
 bool PinnedFolders::Descend(const CVString& name, bool create, DWORD access)
 {
-    m_bComplete = m_bComplete && IsPlainLevel(name) && DescendTo(JoinPath(Path(), name), create, access);
+    m_bComplete = m_bComplete && IsPlainLevel(name) && DescendTo(name, create, access);
     return m_bComplete;
 }
 
@@ -192,35 +237,36 @@ void PinnedFolders::Ascend()
         m_voLevels.pop_back();
 }
 
-bool PinnedFolders::DescendTo(const CVString& path, bool create, DWORD access)
+bool PinnedFolders::DescendTo(const CVString& name, bool create, DWORD access)
 {
     m_bStoppedAtLink = m_bStoppedAtMissingFolder = false;
+    const CVString path = JoinPath(Path(), name);
     // Opened first, so that a folder that exists costs no attempt to make it.
-    if (!Hold(path, access))
+    UniqueHandle folder = OpenInFolder(Handle(), name, access);
+    if (!folder && create && IsMissing(::GetLastError()))
     {
-        const bool missing = IsMissing(::GetLastError());
-        if (!create || !missing)
-        {
-            m_bStoppedAtMissingFolder = missing;
-            return false;
-        }
-        if (!::CreateDirectoryW(path, nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
-            return false;
-        if (!Hold(path, access))
-            return false;
+        folder = CreateInFolder(Handle(), name, EntryKind::Folder, access);
+        // Another made it first.
+        if (!folder && ::GetLastError() == ERROR_ALREADY_EXISTS)
+            folder = OpenInFolder(Handle(), name, access);
     }
-    m_bStoppedAtLink = IsPinnedLink(Handle(), path);
-    if (m_bStoppedAtLink || !IsPinnedFolder(Handle()))
+    if (!folder)
     {
-        m_voLevels.pop_back();
+        // Where opening a link opens its target, a link whose target is missing does not open at all.
+        m_bStoppedAtLink = IsLink(path);
+        m_bStoppedAtMissingFolder = !create && !m_bStoppedAtLink && IsMissing(::GetLastError());
         return false;
     }
+    m_bStoppedAtLink = IsPinnedLink(folder.Get(), path);
+    if (m_bStoppedAtLink || !IsPinnedFolder(folder.Get()))
+        return false;
+    m_voLevels.push_back({path, std::move(folder)});
     return true;
 }
 
-bool PinnedFolders::Hold(const CVString& path, DWORD access)
+bool PinnedFolders::Hold(const CVString& path)
 {
-    UniqueHandle handle = OpenPinned(path, access);
+    UniqueHandle handle = OpenPinned(path);
     if (!handle)
         return false;
     m_voLevels.push_back({path, std::move(handle)});

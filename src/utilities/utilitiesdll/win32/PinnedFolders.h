@@ -26,6 +26,27 @@ namespace win32
 UniqueHandle OpenPinned(const CVString& path, DWORD access = 0, DWORD disposition = OPEN_EXISTING,
                         DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE);
 
+// What an entry made inside a held folder is to be.
+enum class EntryKind
+{
+    File,
+    Folder,
+};
+
+// Makes a new entry of one name inside a held folder, relative to the folder's handle, so that no path is followed
+// on the way: whatever has become of the folder's name, the entry lies in the folder that is held. Never opens an
+// existing entry, nor what a link at that name leads to, a dangling one included: null with ERROR_ALREADY_EXISTS when
+// the name is taken. The new entry is pinned as OpenPinned pins it, with the access asked besides; a file's handle
+// reads and writes synchronously. Null with ERROR_INVALID_NAME for anything but one plain name: empty, "." or "..",
+// or with a separator or a ':', which would name a stream.
+UniqueHandle CreateInFolder(HANDLE folder, const CVString& name, EntryKind kind, DWORD access = 0,
+                            DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE);
+
+// Opens the existing entry of one plain name inside a held folder, relative to the folder's handle, as OpenPinned
+// opens it by path.
+UniqueHandle OpenInFolder(HANDLE folder, const CVString& name, DWORD access = 0,
+                          DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE);
+
 // Whether an opening failed because the entry, or a folder on its way, is not there.
 bool IsMissing(DWORD error);
 
@@ -71,8 +92,9 @@ bool DeletePinnedFile(const CVString& path);
 class PinnedFolders
 {
 public:
-    // Holds the root, whose own kind is not asked, then each folder of the path below it, made first when create is
-    // set and it is missing; a folder made is pinned as soon as it exists. The walk stops at the first folder that is
+    // Holds the root, whose own kind is not asked, then each folder of the path below it, opened relative to the one
+    // above and made there first when create is set and it is missing, so that a folder made is pinned as soon as it
+    // exists. The walk stops at the first folder that is
     // missing, cannot be made or opened, is no folder or is a link, and for a path that is not the root or below it,
     // or that names a level "." or "..".
     PinnedFolders(const CVString& root, const CVString& path, bool create);
@@ -107,8 +129,8 @@ private:
         UniqueHandle handle;
     };
 
-    bool DescendTo(const CVString& path, bool create, DWORD access);
-    bool Hold(const CVString& path, DWORD access);
+    bool DescendTo(const CVString& name, bool create, DWORD access);
+    bool Hold(const CVString& path);
 
     std::vector<Level> m_voLevels;
     bool m_bComplete = false;

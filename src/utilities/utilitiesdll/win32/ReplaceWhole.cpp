@@ -1,0 +1,143 @@
+#include "utilities/utilitiesdll/win32/ReplaceWhole.h"
+
+#include "utilities/utilitiesdll/win32/PinnedFolders.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstring>
+#include <iterator>
+#include <vector>
+#include <winternl.h>
+
+namespace win32
+{
+
+namespace
+{
+
+// The headers' list of classes stops short of the newer form of a rename: it is given as the system numbers it.
+constexpr auto kFileRenameInformationEx = std::bit_cast<FILE_INFORMATION_CLASS>(65);
+constexpr ULONG kulRenameReplaceIfExists = 0x1;
+constexpr ULONG kulRenamePosixSemantics = 0x2;
+// What a system or a file system answers when it lacks the newer form of a rename.
+constexpr NTSTATUS kalRenameUnsupported[] = {
+    static_cast<NTSTATUS>(0xC0000002), // STATUS_NOT_IMPLEMENTED
+    static_cast<NTSTATUS>(0xC0000003), // STATUS_INVALID_INFO_CLASS
+    static_cast<NTSTATUS>(0xC000000D), // STATUS_INVALID_PARAMETER
+    static_cast<NTSTATUS>(0xC00000BB), // STATUS_NOT_SUPPORTED
+};
+
+constexpr wchar_t kszReplacementPrefix[] = L"~replace-";
+constexpr wchar_t kszReplacementSuffix[] = L".tmp";
+constexpr int knNameTries = 4;
+// Long enough for readers in other threads and processes to let go of the old version, short enough for a caller
+// who waits on the write.
+constexpr ULONGLONG kullReplaceWaitMilliseconds = 1000;
+constexpr DWORD kdwReplaceRetryMilliseconds = 1;
+
+std::atomic<unsigned long> s_ulReplacementCount{0};
+
+// A new file under a replacement name, made inside the held folder; a name left over by a writer that ended early is
+// passed over. Once renamed, the file is the one that readers open until its handle is closed, so it shares what a
+// pin shares.
+UniqueHandle CreateReplacement(HANDLE folder)
+{
+    for (int tries = 0; tries < knNameTries; ++tries)
+    {
+        UniqueHandle file = CreateInFolder(folder, ReplacementName(), EntryKind::File, GENERIC_WRITE | DELETE);
+        if (file || ::GetLastError() != ERROR_ALREADY_EXISTS)
+            return file;
+    }
+    return {};
+}
+
+NTSTATUS SetName(HANDLE entry, HANDLE folder, const CVString& name, FILE_INFORMATION_CLASS kind, ULONG flags)
+{
+    // The structure ends in the first unit of the name; its first member is a flag word or, in the older form, one
+    // byte that asks for the replacement.
+    const ULONG nameBytes = static_cast<ULONG>(name.GetLength()) * sizeof(wchar_t);
+    std::vector<BYTE> request(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(request.data());
+    std::memcpy(rename, &flags, sizeof(flags));
+    rename->RootDirectory = folder;
+    rename->FileNameLength = nameBytes;
+    std::memcpy(rename->FileName, name.GetLpcwstr(), nameBytes);
+    IO_STATUS_BLOCK status{};
+    return ::NtSetInformationFile(entry, &status, request.data(), static_cast<ULONG>(request.size()), kind);
+}
+
+bool IsUnsupported(NTSTATUS result)
+{
+    return std::ranges::find(kalRenameUnsupported, result) != std::end(kalRenameUnsupported);
+}
+
+bool IsHeldByAnother(DWORD error)
+{
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+}
+
+bool WriteAll(HANDLE file, const unsigned char* bytes, size_t count)
+{
+    DWORD written = 0;
+    return count == 0 || (::WriteFile(file, bytes, static_cast<DWORD>(count), &written, nullptr) && written == count);
+}
+
+bool PutInPlace(HANDLE file, HANDLE folder, const CVString& name)
+{
+    const ULONGLONG deadline = ::GetTickCount64() + kullReplaceWaitMilliseconds;
+    while (!RenameInFolder(file, folder, name, true))
+    {
+        if (!IsHeldByAnother(::GetLastError()) || ::GetTickCount64() > deadline)
+            return false;
+        ::Sleep(kdwReplaceRetryMilliseconds);
+    }
+    return true;
+}
+
+} // namespace
+
+CVString ReplacementName()
+{
+    return CVString::FormatString(L"%s%lu-%lu-%lu%s", kszReplacementPrefix, ::GetCurrentProcessId(),
+                                  ::GetCurrentThreadId(), ++s_ulReplacementCount, kszReplacementSuffix);
+}
+
+bool IsReplacementName(const CVString& name)
+{
+    const int prefix = static_cast<int>(std::size(kszReplacementPrefix)) - 1;
+    const int suffix = static_cast<int>(std::size(kszReplacementSuffix)) - 1;
+    return name.GetLength() > prefix + suffix && name.Left(prefix).CompareNoCase(kszReplacementPrefix) == 0 &&
+           name.Right(suffix).CompareNoCase(kszReplacementSuffix) == 0;
+}
+
+bool RenameInFolder(HANDLE entry, HANDLE folder, const CVString& name, bool replace)
+{
+    // Windows replaces a file that others hold with delete sharing only with the POSIX semantics, where it has them;
+    // the old form refuses while anyone holds the old file.
+    NTSTATUS result = kalRenameUnsupported[0];
+    if (replace)
+        result =
+            SetName(entry, folder, name, kFileRenameInformationEx, kulRenameReplaceIfExists | kulRenamePosixSemantics);
+    if (IsUnsupported(result))
+        result = SetName(entry, folder, name, FileRenameInformation, replace ? TRUE : FALSE);
+    if (NT_SUCCESS(result))
+        return true;
+    ::SetLastError(::RtlNtStatusToDosError(result));
+    return false;
+}
+
+Replacement ReplaceWhole(HANDLE folder, const CVString& name, const unsigned char* bytes, size_t count)
+{
+    const UniqueHandle file = CreateReplacement(folder);
+    if (!file)
+        return Replacement::NotMade;
+    const bool written = WriteAll(file.Get(), bytes, count);
+    if (written && PutInPlace(file.Get(), folder, name))
+        return Replacement::Done;
+    const LastErrorKeeper keeper;
+    DeleteByHandle(file.Get());
+    return written ? Replacement::Refused : Replacement::NotWritten;
+}
+
+} // namespace win32
