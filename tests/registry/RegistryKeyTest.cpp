@@ -209,6 +209,29 @@ TEST_F(RegistryKeyTest, EnumeratesCopiesAndDeletesSubKeys)
     EXPECT_THAT(names, IsEmpty());
 }
 
+TEST_F(RegistryKeyTest, DeletesALinkAsALinkAndNothingThatItLeadsTo)
+{
+    const TargetKey target;
+    const CVString key = CVString(kszKey) + L'\\';
+    WriteRegistry(HKEY_CURRENT_USER, key + L"Tree\\Branch\\Leaf", L"deep", RegDword(1));
+    const KeyLink inTree(HKEY_CURRENT_USER, key + L"Tree\\Branch\\Link", target.Path());
+    const KeyLink alone(HKEY_CURRENT_USER, key + L"Alone", target.Path());
+    const KeyLink treeAlone(HKEY_CURRENT_USER, key + L"TreeAlone", target.Path());
+    const KeyLink onTheWay(HKEY_CURRENT_USER, key + L"Way", target.Path());
+
+    // Through the link these would name the target's sub-key.
+    EXPECT_EQ(m_oKey.DeleteKey(L"Way\\sub"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(m_oKey.DeleteKeyAndSubkeys(L"Way\\sub"), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(onTheWay.Exists());
+    EXPECT_EQ(m_oKey.DeleteKey(L"Alone"), ERROR_SUCCESS);
+    EXPECT_FALSE(alone.Exists());
+    EXPECT_EQ(m_oKey.DeleteKeyAndSubkeys(L"TreeAlone"), ERROR_SUCCESS);
+    EXPECT_FALSE(treeAlone.Exists());
+    EXPECT_EQ(m_oKey.DeleteKeyAndSubkeys(L"Tree"), ERROR_SUCCESS);
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, key + L"Tree"));
+    EXPECT_TRUE(target.IsUntouched());
+}
+
 TEST_F(RegistryKeyTest, ReportsAFailedOpenOrCreateInEachForm)
 {
     long status = 0;

@@ -198,6 +198,39 @@ TEST_F(UserRegistry, LeavesNoHandleBehindInAThousandOperations)
     EXPECT_EQ(OpenHandleCount(), handles);
 }
 
+// Any user may make a link below the low-integrity key, at another user's key or at any key below it.
+TEST_F(UserRegistry, NeitherStoresNorReadsNorDeletesThroughALinkBelowTheLowIntegrityKey)
+{
+    const TargetKey target(L"Key");
+    const CVString owner = kcsArea + L"Low\\" + Owner();
+    const struct
+    {
+        CVString link;
+        CVString leadsTo;
+    } cases[] = {
+        {owner, target.Path()},
+        {owner + L"\\Key", target.Path()},
+        {owner + L"\\Key", target.Path() + L"\\missing"},
+    };
+    User user;
+    user.SetUseLowIntegrityAccessibleRegistryKey(true);
+    for (const auto& [at, leadsTo] : cases)
+    {
+        const KeyLink link(HKEY_LOCAL_MACHINE, at, leadsTo);
+        user.StoreUserDataStringInRegistry(L"Key", L"text", false, L"abc", true);
+        EXPECT_FALSE(user.TryStoreUserDataBytesInRegistry(L"Key\\Sub", L"bytes", Hex("01"), true));
+        EXPECT_EQ(user.GetUserDataLongFromRegistry(L"Key", L"v", 7, true), 7);
+        EXPECT_EQ(user.GetUserDataLongFromRegistry(L"Key", L"w", 7, true), 7);
+        EXPECT_FALSE(user.DoesUserDataExistInRegistry(L"Key", L"v", true, false));
+        std::vector<CVString> names;
+        user.EnumUserKeyNames(L"Key", names, true);
+        EXPECT_THAT(names, IsEmpty());
+        user.DeleteUserDataInRegistry(L"Key", L"w", true);
+        user.DeleteUserKeyInRegistry(L"Key", true);
+        EXPECT_TRUE(target.IsUntouched()) << at.GetLpcwstr() << " -> " << leadsTo.GetLpcwstr();
+    }
+}
+
 TEST_F(UserRegistry, OpensTheLowIntegrityKeyToAllUsers)
 {
     {

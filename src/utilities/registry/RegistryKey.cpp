@@ -5,6 +5,7 @@
 #include "environment/security/ThreadTokenManager.h"
 #include "environment/security/User.h"
 #include "utilities/debuggingandexceptions/internal/Raise.h"
+#include "utilities/registry/internal/KeysWithoutLinks.h"
 #include "utilities/utilitiesdll/foundation/VorlaUtilities.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
@@ -218,12 +219,12 @@ bool RegistryKey::AnySubKeysExist() const
 
 long RegistryKey::DeleteKey(const CVString& subKey)
 {
-    return ::RegDeleteKeyW(m_hKey, subKey);
+    return registry::DeleteKeyWithoutLinks(m_hKey, subKey);
 }
 
 long RegistryKey::DeleteKeyAndSubkeys(const CVString& subKey)
 {
-    return ::SHDeleteKeyW(m_hKey, subKey);
+    return registry::DeleteTreeWithoutLinks(m_hKey, subKey);
 }
 
 long RegistryKey::CopyKeyAndSubkeysFrom(HKEY source, const CVString& subKey)

@@ -91,7 +91,9 @@ public:
     int GetCountOfValues() const;
     bool AnySubKeysExist() const;
 
-    // These return the Win32 status. DeleteKey refuses a key that has sub-keys.
+    // These return the Win32 status. DeleteKey refuses a key that has sub-keys. Neither follows a link: a link on the
+    // way to the sub-key stops them (ERROR_ACCESS_DENIED), and one at the sub-key, or anywhere below it, is deleted
+    // as a link.
     long DeleteKey(const CVString& subKey);
     long DeleteKeyAndSubkeys(const CVString& subKey);
     // Copies what lies below source\subKey into this key.
