@@ -176,21 +176,28 @@ TEST(ProductCleanup, DeletesNoKeyThatALinkInTheSharedKeyLeadsTo)
     const IsolatedRegistry registry;
     const SharedStorage shared;
     const CVString printer = UniqueName(L"gone");
-    const std::function<void()> cleanups[] = {
-        [] {
-            ProductData::InstalledPrinters none;
-            EXPECT_TRUE(Cleanup::DeleteOrphanedPerPrinterRegKeysInSharedLowIntegrityKey(none));
-        },
-        [&] {
-            CVString name = printer;
-            ProductData::GarbageCollectSharedLowIntegrityKeyRegKeysAndFilesForOnePrinter(name);
-        },
-        [&] {
-            CVString event = printer;
-            EXPECT_TRUE(ProductData::GarbageCollectOrphanedPerPrinterRegKeysAndTempFiles(event, PRINTER_EVENT_DELETE));
-        },
+    const struct
+    {
+        const char* name;
+        std::function<void()> run;
+    } cleanups[] = {
+        {"the shared key's clean-up",
+         [] {
+             ProductData::InstalledPrinters none;
+             EXPECT_TRUE(Cleanup::DeleteOrphanedPerPrinterRegKeysInSharedLowIntegrityKey(none));
+         }},
+        {"one printer's clean-up",
+         [&] {
+             CVString name = printer;
+             ProductData::GarbageCollectSharedLowIntegrityKeyRegKeysAndFilesForOnePrinter(name);
+         }},
+        {"a printer's deletion event",
+         [&] {
+             CVString event = printer;
+             EXPECT_TRUE(ProductData::GarbageCollectOrphanedPerPrinterRegKeysAndTempFiles(event, PRINTER_EVENT_DELETE));
+         }},
     };
-    for (const auto& cleanup : cleanups)
+    for (const auto& [name, cleanup] : cleanups)
     {
         for (const bool atOwner : {true, false})
         {
@@ -199,7 +206,7 @@ TEST(ProductCleanup, DeletesNoKeyThatALinkInTheSharedKeyLeadsTo)
             const CVString owner = shared.key + L'\\' + UniqueName(L"owner");
             const KeyLink link(HKEY_LOCAL_MACHINE, atOwner ? owner : owner + L'\\' + printer, target.Path());
             cleanup();
-            EXPECT_TRUE(target.IsUntouched()) << (atOwner ? "at the owner's key" : "at the printer's key");
+            EXPECT_TRUE(target.IsUntouched()) << name << (atOwner ? ", at the owner's key" : ", at the printer's key");
             // A printer's key that is a link is deleted as a link.
             EXPECT_TRUE(atOwner || !link.Exists());
         }

@@ -8,6 +8,7 @@
 #include "utilities/debuggingandexceptions/Exceptions.h"
 
 #include <functional>
+#include <optional>
 
 namespace
 {
@@ -229,6 +230,25 @@ TEST_F(UserRegistry, NeitherStoresNorReadsNorDeletesThroughALinkBelowTheLowInteg
         user.DeleteUserKeyInRegistry(L"Key", true);
         EXPECT_TRUE(target.IsUntouched()) << at.GetLpcwstr() << " -> " << leadsTo.GetLpcwstr();
     }
+}
+
+// A link made at a missing key's name, after the key was found missing and before it is made.
+TEST_F(UserRegistry, MakesAMissingKeyWithoutFollowingALinkMadeAtItsNameMeanwhile)
+{
+    const TargetKey target;
+    const CVString owner = kcsArea + L"Low\\" + Owner();
+    MakeKey(HKEY_LOCAL_MACHINE, owner);
+    std::optional<KeyLink> link;
+    const auto racing = SWAP_IMPORT(RegCreateKeyExW, [&](auto... arguments) {
+        if (!link)
+            link.emplace(HKEY_LOCAL_MACHINE, owner + L"\\Key", target.Path() + L"\\missing");
+        return ::RegCreateKeyExW(arguments...);
+    });
+    User user;
+    user.SetUseLowIntegrityAccessibleRegistryKey(true);
+    EXPECT_FALSE(user.TryStoreUserDataBytesInRegistry(L"Key", L"bytes", Hex("01"), true));
+    EXPECT_TRUE(link && link->Exists());
+    EXPECT_TRUE(target.IsUntouched());
 }
 
 TEST_F(UserRegistry, OpensTheLowIntegrityKeyToAllUsers)
