@@ -239,10 +239,10 @@ TEST_F(UserRegistry, MakesAMissingKeyWithoutFollowingALinkMadeAtItsNameMeanwhile
     const CVString owner = kcsArea + L"Low\\" + Owner();
     MakeKey(HKEY_LOCAL_MACHINE, owner);
     std::optional<KeyLink> link;
-    const auto racing = SWAP_IMPORT(RegCreateKeyExW, [&](auto... arguments) {
-        if (!link)
+    const auto racing = SWAP_IMPORT(RegCreateKeyExW, [&](HKEY parent, const wchar_t* name, auto... arguments) {
+        if (!link && name && CVString(name) == L"Key")
             link.emplace(HKEY_LOCAL_MACHINE, owner + L"\\Key", target.Path() + L"\\missing");
-        return ::RegCreateKeyExW(arguments...);
+        return ::RegCreateKeyExW(parent, name, arguments...);
     });
     User user;
     user.SetUseLowIntegrityAccessibleRegistryKey(true);

@@ -98,8 +98,9 @@ bool WithCleanupRoot(ProductData::CleanupTarget target, const std::function<bool
         identity.RemoveImpersonationToken();
     if (!root.path)
         return work(root.parent);
-    const win32::UniqueKey key = OpenKey(root.parent, root.path, KEY_ALL_ACCESS);
-    return key && work(key.Get());
+    // A root is the system's, which users cannot change, and is opened as the system lays it out.
+    win32::UniqueKey key;
+    return ::RegOpenKeyExW(root.parent, root.path, 0, KEY_ALL_ACCESS, key.Put()) == ERROR_SUCCESS && work(key.Get());
 }
 
 std::vector<CVString> SubKeyNames(HKEY parent, const CVString& path)
