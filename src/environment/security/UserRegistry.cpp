@@ -84,45 +84,14 @@ public:
 private:
     // Every user may write below the shared low-integrity key, and may have made a link there to any key of the
     // machine: below it each level is opened, or made, and checked on its own, and a link makes the operation fail.
-    // Above it, and in any other area, only administrators or the hive's own user may write, and the path is opened
-    // at once.
     bool Open(REGSAM access = KEY_READ, bool create = false)
     {
-        const int below = StartBelowSharedKey();
-        if (below < 0)
-            return OpenOrMake(m_oRoot, m_csPath, access, create, m_oKey);
-        RegistryKey shared;
-        if (!OpenOrMake(m_oRoot, m_csPath.Left(below), KEY_QUERY_VALUE, create, shared))
-            return false;
         LSTATUS status = ERROR_SUCCESS;
-        win32::UniqueKey key = registry::OpenWithoutLinks(shared.GetKey(), m_csPath.Mid(below), access, create, status);
+        win32::UniqueKey key = registry::OpenBelowRoot(m_oRoot.GetKey(), m_csPath, access, create, status);
         if (!key)
             return false;
         m_oKey = RegistryKey(key.Release(), true);
         return true;
-    }
-
-    // Where the part of the path below the shared key begins; -1 when the path does not lie below it.
-    int StartBelowSharedKey() const
-    {
-        HKEY root = nullptr;
-        CVString shared;
-        User::GetBaseLowIntegrityRegKeyNameCreatedAtInstall(root, shared);
-        shared += L'\\';
-        const int length = shared.GetLength();
-        return m_oRoot.GetKey() == root && m_csPath.Left(length).CompareNoCase(shared) == 0 ? length : -1;
-    }
-
-    static bool OpenOrMake(const RegistryKey& parent, const CVString& path, REGSAM access, bool create,
-                           RegistryKey& key)
-    {
-        if (!create)
-            return RegistryKey::OpenRegistryKey(key, parent, path, access);
-        long status = ERROR_SUCCESS;
-        const auto made = RegistryKey::CreateRegistryKey(parent, path, access, status, false);
-        if (made)
-            key = *made;
-        return made != nullptr;
     }
 
     RevertToPrinterSelfWrapper m_oSpooler;

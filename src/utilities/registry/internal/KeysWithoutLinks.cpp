@@ -1,5 +1,6 @@
 #include "utilities/registry/internal/KeysWithoutLinks.h"
 
+#include "environment/security/User.h"
 #include "utilities/registry/RegistryKey.h"
 
 #include <span>
@@ -115,6 +116,24 @@ bool IsLink(HKEY key)
 win32::UniqueKey OpenWithoutLinks(HKEY parent, const CVString& path, REGSAM access, bool create, LSTATUS& status)
 {
     return Walk(parent, LevelsOf(path), access, create, false, status);
+}
+
+win32::UniqueKey OpenBelowRoot(HKEY root, const CVString& path, REGSAM access, bool create, LSTATUS& status)
+{
+    HKEY sharedRoot = nullptr;
+    CVString shared;
+    User::GetBaseLowIntegrityRegKeyNameCreatedAtInstall(sharedRoot, shared);
+    const int start = shared.GetLength() + 1;
+    const bool below = root == sharedRoot && path.Left(start).CompareNoCase(shared + L'\\') == 0;
+    const CVString above = below ? shared : path;
+    const REGSAM aboveAccess = below ? KEY_QUERY_VALUE : access;
+    win32::UniqueKey key;
+    status = create ? ::RegCreateKeyExW(root, above, 0, nullptr, REG_OPTION_NON_VOLATILE, aboveAccess, nullptr,
+                                        key.Put(), nullptr)
+                    : ::RegOpenKeyExW(root, above, 0, aboveAccess, key.Put());
+    if (status != ERROR_SUCCESS)
+        return {};
+    return below ? OpenWithoutLinks(key.Get(), path.Mid(start), access, create, status) : std::move(key);
 }
 
 std::vector<CVString> SubKeyNamesWithoutLinks(HKEY parent, const CVString& path)

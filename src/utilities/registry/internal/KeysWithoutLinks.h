@@ -26,6 +26,12 @@ bool IsLink(HKEY key);
 // made (the system's status), or is a link (ERROR_ACCESS_DENIED); the status is left in status.
 win32::UniqueKey OpenWithoutLinks(HKEY parent, const CVString& path, REGSAM access, bool create, LSTATUS& status);
 
+// The key at the path below the root. Every user may make keys below the shared low-integrity key, so where the path
+// lies below it, the part down to that key is opened, or made, as the system does, and each level below it as
+// OpenWithoutLinks does. Any other path, which only administrators or its hive's own user may change, is opened or
+// made as the system does, with the access asked. Null with the status as for OpenWithoutLinks.
+win32::UniqueKey OpenBelowRoot(HKEY root, const CVString& path, REGSAM access, bool create, LSTATUS& status);
+
 // The names of the sub-keys of the key at the path, opened as OpenWithoutLinks does; none when it does not open.
 std::vector<CVString> SubKeyNamesWithoutLinks(HKEY parent, const CVString& path);
 
