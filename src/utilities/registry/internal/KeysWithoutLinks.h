@@ -19,11 +19,11 @@ namespace registry
 // Whether the key, opened as itself with KEY_QUERY_VALUE, is a link, or cannot be told apart from one.
 bool IsLink(HKEY key);
 
-// The key at the path below the parent, a handle that the parent need not have opened with any right. Each level,
-// the last one included, is opened as itself with KEY_QUERY_VALUE, the last one also with the access asked. With
-// create, a missing level is made relative to its parent, non-volatile. Empty levels are skipped; no level at all
-// gives a new handle to the parent itself. Null when a level is missing (ERROR_FILE_NOT_FOUND), cannot be opened or
-// made (the system's status), or is a link (ERROR_ACCESS_DENIED); the status is left in status.
+// The key at the path below the parent, whose handle may have been opened with any access. Each level, the last one
+// included, is opened as itself with KEY_QUERY_VALUE, the last one also with the access asked. With create, a
+// missing level is made relative to its parent, non-volatile. Empty levels are skipped; no level at all gives a new
+// handle to the parent itself. Null when a level is missing (ERROR_FILE_NOT_FOUND), cannot be opened or made (the
+// system's status), or is a link (ERROR_ACCESS_DENIED); the status is left in status.
 win32::UniqueKey OpenWithoutLinks(HKEY parent, const CVString& path, REGSAM access, bool create, LSTATUS& status);
 
 // The key at the path below the root. Every user may make keys below the shared low-integrity key, so where the path
