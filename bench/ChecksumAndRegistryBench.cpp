@@ -1,4 +1,5 @@
 #include "Bench.h"
+#include "environment/security/User.h"
 #include "support/IsolatedRegistry.h"
 #include "support/Registry.h"
 #include "utilities/registry/RegistryKey.h"
@@ -31,5 +32,27 @@ const Row koRegistry("RegistryKey::GetLongValue, times one raw query", AtMost(2.
                                               &size);
                        });
 });
+
+// Below the shared key each level is opened and checked on its own, since any user may have made one of them a link.
+const Row koLowIntegrityValue("A long value read through User below the shared low-integrity key, level by level, "
+                              "times one raw RegOpenKeyExW of the full path and RegQueryValueExW",
+                              AtMost(7), [] {
+                                  const IsolatedRegistry registry;
+                                  User user;
+                                  user.SetUseLowIntegrityAccessibleRegistryKey(true);
+                                  const CVString name = L"Copies";
+                                  user.StoreUserDataLongInRegistry(L"Key", name, false, 2, true);
+                                  const CVString path = user.BuildRegistryPath(L"Key", true, false);
+                                  return TimesAsLong([&] { user.GetUserDataLongFromRegistry(L"Key", name, 0, true); },
+                                                     [&] {
+                                                         DWORD value = 0;
+                                                         DWORD size = sizeof(value);
+                                                         win32::UniqueKey key;
+                                                         ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ,
+                                                                         key.Put());
+                                                         ::RegQueryValueExW(key.Get(), name, nullptr, nullptr,
+                                                                            reinterpret_cast<BYTE*>(&value), &size);
+                                                     });
+                              });
 
 } // namespace

@@ -3,12 +3,14 @@
 #include "environment/security/User.h"
 #include "support/ImportSwap.h"
 #include "support/IsolatedCommonData.h"
+#include "support/IsolatedRegistry.h"
 #include "support/Registry.h"
 #include "support/TakeOver.h"
 #include "support/TestPrinter.h"
 #include "utilities/utilitiesdll/crypto/Hash32.h"
 #include "utilities/utilitiesdll/storage/LowRightsStorage.h"
 
+#include <functional>
 #include <utility>
 #include <winddiui.h>
 
@@ -22,6 +24,7 @@ public:
     using ProductData::DeleteOrphanedPerPrinterCacheFilesInSharedLowIntegrityKey;
     using ProductData::DeleteOrphanedPerPrinterPtPcCacheFilesFromTempFolder;
     using ProductData::DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey;
+    using ProductData::DeleteOrphanedPerPrinterRegKeysInSharedLowIntegrityKey;
 };
 
 CVString SharedKey()
@@ -44,6 +47,8 @@ struct SharedStorage
     void Add(const CVString& owner, const CVString& printer) const
     {
         WriteRegistry(HKEY_LOCAL_MACHINE, key + L'\\' + owner + L'\\' + printer, L"v", RegDword(1));
+        WriteRegistry(HKEY_LOCAL_MACHINE, key + L'\\' + owner + L'\\' + printer + L"\\MergedDms\\1stLevel", L"v",
+                      RegDword(1));
         WriteBytes(current + L'\\' + owner + L'\\' + printer + L"\\cache.bin", Bytes("x"));
     }
 };
@@ -163,6 +168,61 @@ TEST(ProductCleanup, RemovesOnePrintersSharedStorageUnderEveryOwner)
         EXPECT_FALSE(Exists(shared.current + L'\\' + owner + L'\\' + victim));
         EXPECT_TRUE(Exists(shared.current + L'\\' + owner + L"\\other"));
     }
+}
+
+// Any user may make a link below the shared key, at an owner's key or at a printer's key below it.
+TEST(ProductCleanup, DeletesNoKeyThatALinkInTheSharedKeyLeadsTo)
+{
+    const IsolatedRegistry registry;
+    const SharedStorage shared;
+    const CVString printer = UniqueName(L"gone");
+    const struct
+    {
+        const char* name;
+        std::function<void()> run;
+    } cleanups[] = {
+        {"the shared key's clean-up",
+         [] {
+             ProductData::InstalledPrinters none;
+             EXPECT_TRUE(Cleanup::DeleteOrphanedPerPrinterRegKeysInSharedLowIntegrityKey(none));
+         }},
+        {"one printer's clean-up",
+         [&] {
+             CVString name = printer;
+             ProductData::GarbageCollectSharedLowIntegrityKeyRegKeysAndFilesForOnePrinter(name);
+         }},
+        {"a printer's deletion event",
+         [&] {
+             CVString event = printer;
+             EXPECT_TRUE(ProductData::GarbageCollectOrphanedPerPrinterRegKeysAndTempFiles(event, PRINTER_EVENT_DELETE));
+         }},
+    };
+    for (const auto& [name, cleanup] : cleanups)
+    {
+        for (const bool atOwner : {true, false})
+        {
+            // Through the owner's link, the printer's key would be the target's sub-key.
+            const TargetKey target(printer);
+            const CVString owner = shared.key + L'\\' + UniqueName(L"owner");
+            const KeyLink link(HKEY_LOCAL_MACHINE, atOwner ? owner : owner + L'\\' + printer, target.Path());
+            cleanup();
+            EXPECT_TRUE(target.IsUntouched()) << name << (atOwner ? ", at the owner's key" : ", at the printer's key");
+            // A printer's key that is a link is deleted as a link.
+            EXPECT_TRUE(atOwner || !link.Exists());
+        }
+    }
+}
+
+TEST(ProductCleanup, NeverTakesTheSharedKeyForAPrintersKey)
+{
+    const IsolatedRegistry registry;
+    const CVString base = User::GetUserBasePathFromRegistry(true);
+    const CVString gone = base + UniqueName(L"gone");
+    MakeKey(HKEY_LOCAL_MACHINE, SharedKey() + L"\\MergedDms");
+    MakeKey(HKEY_LOCAL_MACHINE, gone + L"\\MergedDms");
+    EXPECT_TRUE(Cleanup::DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(ProductData::CT_LOCAL_MACHINE));
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, SharedKey() + L"\\MergedDms"));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, gone));
 }
 
 TEST(ProductCleanup, DeletesTheProductDataFoldersOfNoInstalledDriver)

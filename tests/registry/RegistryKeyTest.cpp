@@ -1,5 +1,6 @@
 #include "utilities/registry/RegistryKey.h"
 
+#include "environment/security/User.h"
 #include "support/ImportSwap.h"
 #include "support/IsolatedRegistry.h"
 #include "support/Registry.h"
@@ -207,6 +208,39 @@ TEST_F(RegistryKeyTest, EnumeratesCopiesAndDeletesSubKeys)
     Write(CVString(L'v', 600), RegDword(3));
     EXPECT_FALSE(m_oKey.EnumValueNames(names)) << "a list with a gap is no list";
     EXPECT_THAT(names, IsEmpty());
+}
+
+TEST_F(RegistryKeyTest, DeletesALinkAsALinkAndNothingThatItLeadsTo)
+{
+    const TargetKey target;
+    const CVString key = CVString(kszKey) + L'\\';
+    WriteRegistry(HKEY_CURRENT_USER, key + L"Tree\\Branch\\Leaf", L"deep", RegDword(1));
+    const KeyLink inTree(HKEY_CURRENT_USER, key + L"Tree\\Branch\\Link", target.Path());
+    const KeyLink alone(HKEY_CURRENT_USER, key + L"Alone", target.Path());
+    const KeyLink treeAlone(HKEY_CURRENT_USER, key + L"TreeAlone", target.Path());
+    EXPECT_EQ(m_oKey.DeleteKey(L"Alone"), ERROR_SUCCESS);
+    EXPECT_FALSE(alone.Exists());
+    EXPECT_EQ(m_oKey.DeleteKeyAndSubkeys(L"TreeAlone"), ERROR_SUCCESS);
+    EXPECT_FALSE(treeAlone.Exists());
+    EXPECT_EQ(m_oKey.DeleteKeyAndSubkeys(L"Tree"), ERROR_SUCCESS);
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, key + L"Tree"));
+
+    // Below the shared key, where every user may make links, none on the way is followed: through this one, the
+    // path would name the target's sub-key.
+    HKEY root = nullptr;
+    CVString shared;
+    User::GetBaseLowIntegrityRegKeyNameCreatedAtInstall(root, shared);
+    const CVString owner = shared + L'\\' + UniqueName(L"owner");
+    const KeyLink onTheWay(HKEY_LOCAL_MACHINE, owner, target.Path());
+    RegistryKey machine(HKEY_LOCAL_MACHINE, false);
+    EXPECT_EQ(machine.DeleteKey(owner + L"\\sub"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(machine.DeleteKeyAndSubkeys(owner + L"\\sub"), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(target.IsUntouched());
+
+    // Elsewhere the keys on the way are the caller's, reached as the system reaches them, its own links included.
+    const KeyLink system(HKEY_CURRENT_USER, key + L"System", target.Path());
+    EXPECT_EQ(m_oKey.DeleteKey(L"System\\sub"), ERROR_SUCCESS);
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, target.Path() + L"\\sub"));
 }
 
 TEST_F(RegistryKeyTest, ReportsAFailedOpenOrCreateInEachForm)

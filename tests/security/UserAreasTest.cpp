@@ -8,6 +8,7 @@
 #include "utilities/debuggingandexceptions/Exceptions.h"
 
 #include <functional>
+#include <optional>
 #include <winternl.h>
 
 namespace
@@ -197,6 +198,58 @@ TEST_F(UserRegistry, LeavesNoHandleBehindInAThousandOperations)
     for (int round = 0; round < 200; ++round)
         work();
     EXPECT_EQ(OpenHandleCount(), handles);
+}
+
+// Any user may make a link below the low-integrity key, at another user's key or at any key below it.
+TEST_F(UserRegistry, NeitherStoresNorReadsNorDeletesThroughALinkBelowTheLowIntegrityKey)
+{
+    const TargetKey target(L"Key");
+    const CVString owner = kcsArea + L"Low\\" + Owner();
+    const struct
+    {
+        CVString link;
+        CVString leadsTo;
+    } cases[] = {
+        {owner, target.Path()},
+        {owner + L"\\Key", target.Path()},
+        {owner + L"\\Key", target.Path() + L"\\missing"},
+    };
+    User user;
+    user.SetUseLowIntegrityAccessibleRegistryKey(true);
+    for (const auto& [at, leadsTo] : cases)
+    {
+        const KeyLink link(HKEY_LOCAL_MACHINE, at, leadsTo);
+        user.StoreUserDataStringInRegistry(L"Key", L"text", false, L"abc", true);
+        EXPECT_FALSE(user.TryStoreUserDataBytesInRegistry(L"Key\\Sub", L"bytes", Hex("01"), true));
+        EXPECT_EQ(user.GetUserDataLongFromRegistry(L"Key", L"v", 7, true), 7);
+        EXPECT_EQ(user.GetUserDataLongFromRegistry(L"Key", L"w", 7, true), 7);
+        EXPECT_FALSE(user.DoesUserDataExistInRegistry(L"Key", L"v", true, false));
+        std::vector<CVString> names;
+        user.EnumUserKeyNames(L"Key", names, true);
+        EXPECT_THAT(names, IsEmpty());
+        user.DeleteUserDataInRegistry(L"Key", L"w", true);
+        user.DeleteUserKeyInRegistry(L"Key", true);
+        EXPECT_TRUE(target.IsUntouched()) << at.GetLpcwstr() << " -> " << leadsTo.GetLpcwstr();
+    }
+}
+
+// A link made at a missing key's name, after the key was found missing and before it is made.
+TEST_F(UserRegistry, MakesAMissingKeyWithoutFollowingALinkMadeAtItsNameMeanwhile)
+{
+    const TargetKey target;
+    const CVString owner = kcsArea + L"Low\\" + Owner();
+    MakeKey(HKEY_LOCAL_MACHINE, owner);
+    std::optional<KeyLink> link;
+    const auto racing = SWAP_IMPORT(RegCreateKeyExW, [&](HKEY parent, const wchar_t* name, auto... arguments) {
+        if (!link && name && CVString(name) == L"Key")
+            link.emplace(HKEY_LOCAL_MACHINE, owner + L"\\Key", target.Path() + L"\\missing");
+        return ::RegCreateKeyExW(parent, name, arguments...);
+    });
+    User user;
+    user.SetUseLowIntegrityAccessibleRegistryKey(true);
+    EXPECT_FALSE(user.TryStoreUserDataBytesInRegistry(L"Key", L"bytes", Hex("01"), true));
+    EXPECT_TRUE(link && link->Exists());
+    EXPECT_TRUE(target.IsUntouched());
 }
 
 TEST_F(UserRegistry, OpensTheLowIntegrityKeyToAllUsers)

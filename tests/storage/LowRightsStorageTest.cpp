@@ -409,6 +409,21 @@ TEST_F(LowRightsStorageTest, MarksAndCleansUpPrinters)
     EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, User::GetCurrentUsersLowIntegrityRegKeyName() + other.Name()));
 }
 
+// Any user may make a link below the low-integrity key, where a printer's keys are, to any key of the machine.
+TEST_F(LowRightsStorageTest, CleansUpNoKeyThatALinkInTheLowIntegrityKeyLeadsTo)
+{
+    const TestPrinter printer;
+    const TargetKey target;
+    const KeyLink user(HKEY_LOCAL_MACHINE, User::GetCurrentUsersLowIntegrityRegKeyName() + printer.Name(),
+                       target.Path());
+    const KeyLink spooler(HKEY_LOCAL_MACHINE, User::GetSpoolersLowIntegrityRegKeyName() + printer.Name(),
+                          target.Path());
+    EXPECT_TRUE(LowRightsStorage::CleanUpLowAreaFromHKLM(printer.Handle()));
+    EXPECT_TRUE(target.IsUntouched());
+    EXPECT_FALSE(user.Exists());
+    EXPECT_FALSE(spooler.Exists());
+}
+
 TEST_F(LowRightsStorageTest, CopiesThePrinterPortsFolderFromTheSpoolersArea)
 {
     const TestPrinter printer;

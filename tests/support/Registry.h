@@ -33,3 +33,40 @@ win32::UniqueKey MakeKey(HKEY root, const CVString& key);
 void WriteRegistry(HKEY root, const CVString& key, const CVString& name, const RawValue& value);
 // Nothing when the key or the value is missing.
 std::optional<RawValue> ReadRegistry(HKEY root, const CVString& key, const CVString& name);
+
+// A key of the test's own below HKEY_LOCAL_MACHINE, holding one value and one sub-key with a value, for a planted link
+// to lead to; deleted with its tree when the object goes.
+class TargetKey
+{
+public:
+    explicit TargetKey(const CVString& subKey = L"sub");
+    TargetKey(const TargetKey&) = delete;
+    TargetKey& operator=(const TargetKey&) = delete;
+    ~TargetKey();
+
+    const CVString& Path() const { return m_csPath; }
+    // Whether it holds exactly what it was made with: nothing deleted, nothing written.
+    bool IsUntouched() const;
+
+private:
+    CVString m_csPath;
+    CVString m_csSubKey;
+};
+
+// A link key, as any user may make one where users may create keys, at root\key and leading to the target's key;
+// the link itself is deleted, as a link, when the object goes.
+class KeyLink
+{
+public:
+    KeyLink(HKEY root, const CVString& key, const CVString& targetPath);
+    KeyLink(const KeyLink&) = delete;
+    KeyLink& operator=(const KeyLink&) = delete;
+    ~KeyLink();
+
+    // Whether the link itself is still there.
+    bool Exists() const;
+
+private:
+    HKEY m_hRoot;
+    CVString m_csKey;
+};

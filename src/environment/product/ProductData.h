@@ -373,7 +373,8 @@ public:
 
     // ---- Clean-up of what deleted printers and drivers left behind. Callers are the printer-event handlers and
     // other housekeeping; each call works out anew what is still installed. Links to folders are never listed or
-    // entered: only the link itself may be removed.
+    // entered: only the link itself may be removed. So too for registry links: keys are opened one level at a time,
+    // and a link met there is deleted as a link, never followed.
 
     // The registry roots whose per-printer keys are cleaned. Stored by callers: the numbers cannot change.
     enum CleanupTarget : std::int32_t
@@ -409,7 +410,8 @@ public:
 protected:
     // Each reports an exception and then answers false. A target without a root gives false.
     //
-    // Deletes the sub-keys of the base path that name no installed printer and look like a printer's.
+    // Deletes the sub-keys of the base path that name no installed printer and look like a printer's. The shared
+    // low-integrity key is never taken for one, whatever any user has put into it.
     static bool DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(CleanupTarget target);
     // Deletes the PtPc cache folders of printers that are not installed, while holding the family's cache mutex.
     static bool DeleteOrphanedPerPrinterPtPcCacheFilesFromTempFolder(CleanupTarget target);

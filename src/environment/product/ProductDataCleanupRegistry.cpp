@@ -6,12 +6,11 @@
 #include "environment/security/User.h"
 #include "environment/system/OperatingSystem.h"
 #include "utilities/debuggingandexceptions/internal/CatchAndReport.h"
-#include "utilities/registry/RegistryKey.h"
+#include "utilities/registry/internal/KeysWithoutLinks.h"
 #include "utilities/utilitiesdll/foundation/VorlaUtilities.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
 #include <algorithm>
-#include <shlwapi.h>
 
 namespace
 {
@@ -39,12 +38,12 @@ const CleanupRoot kaoCleanupRoots[] = {
     {HKEY_LOCAL_MACHINE, kszTerminalServerInstallKey, true},
 };
 
-win32::UniqueKey OpenKey(HKEY parent, const wchar_t* path, REGSAM access)
+// Any user may write below the shared key, and so plant a link there to any key of the machine: every key is opened
+// level by level, and none is entered through a link.
+win32::UniqueKey OpenKey(HKEY parent, const CVString& path, REGSAM access)
 {
-    win32::UniqueKey key;
-    if (::RegOpenKeyExW(parent, path, 0, access, key.Put()) != ERROR_SUCCESS)
-        return {};
-    return key;
+    LSTATUS status = ERROR_SUCCESS;
+    return registry::OpenWithoutLinks(parent, path, access, false, status);
 }
 
 bool CanOpen(HKEY parent, const CVString& path)
@@ -69,17 +68,19 @@ bool IsKeptKey(const ProductData::InstalledPrinters& printers, const CVString& n
            name.Left(knServerRenderingPrefixLength).CompareNoCase(kszServerRenderingPrefix) == 0;
 }
 
-void DeleteTree(HKEY parent, const CVString& path, const CVString& name)
-{
-    if (const win32::UniqueKey writable = OpenKey(parent, path, KEY_WRITE); writable)
-        ::SHDeleteKeyW(writable.Get(), name);
-}
-
 CVString SharedKeyName(HKEY& root)
 {
     CVString name;
     User::GetBaseLowIntegrityRegKeyNameCreatedAtInstall(root, name);
     return name;
+}
+
+// What any user may put into the shared key must not make it look like a printer's key to delete.
+bool IsSharedKey(HKEY root, const CVString& base, const CVString& name)
+{
+    HKEY sharedRoot = nullptr;
+    const CVString shared = SharedKeyName(sharedRoot);
+    return root == sharedRoot && (base + name).CompareNoCase(shared) == 0;
 }
 
 } // namespace
@@ -97,16 +98,14 @@ bool WithCleanupRoot(ProductData::CleanupTarget target, const std::function<bool
         identity.RemoveImpersonationToken();
     if (!root.path)
         return work(root.parent);
-    const win32::UniqueKey key = OpenKey(root.parent, root.path, KEY_ALL_ACCESS);
-    return key && work(key.Get());
+    // A root is the system's, which users cannot change, and is opened as the system lays it out.
+    win32::UniqueKey key;
+    return ::RegOpenKeyExW(root.parent, root.path, 0, KEY_ALL_ACCESS, key.Put()) == ERROR_SUCCESS && work(key.Get());
 }
 
 std::vector<CVString> SubKeyNames(HKEY parent, const CVString& path)
 {
-    std::vector<CVString> names;
-    if (const win32::UniqueKey key = OpenKey(parent, path, KEY_READ); key)
-        RegistryKey(key.Get(), false).EnumKeyNames(names);
-    return names;
+    return parent ? registry::SubKeyNamesWithoutLinks(parent, path) : std::vector<CVString>();
 }
 
 } // namespace product
@@ -123,8 +122,9 @@ bool ProductData::DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(Cle
                 return true;
             for (const CVString& name : product::SubKeyNames(root, base))
             {
-                if (!IsKeptKey(printers, name) && LooksLikePrinterKey(root, base, name))
-                    DeleteTree(root, base, name);
+                if (!IsKeptKey(printers, name) && !IsSharedKey(root, base, name) &&
+                    LooksLikePrinterKey(root, base, name))
+                    registry::DeleteTreeWithoutLinks(root, base + name);
             }
             return true;
         });
@@ -142,20 +142,19 @@ bool ProductData::DeleteOrphanedPerPrinterRegKeysInSharedLowIntegrityKey(Install
         for (const CVString& owner : product::SubKeyNames(sharedKey.Get(), {}))
         {
             bool kept = false;
-            for (const CVString& name : product::SubKeyNames(sharedKey.Get(), owner))
+            // An owner that is a link has no printers: it is deleted as a link.
+            const win32::UniqueKey ownerKey = OpenKey(sharedKey.Get(), owner, KEY_ENUMERATE_SUB_KEYS);
+            for (const CVString& name : product::SubKeyNames(ownerKey.Get(), {}))
             {
                 const auto* printer = product::FindInstalledPrinter(printers, name);
                 if (printer && !printer->second)
                     kept = true;
                 else
-                    DeleteTree(sharedKey.Get(), owner, name);
+                    registry::DeleteTreeWithoutLinks(ownerKey.Get(), name);
             }
             // Goes only when it has no sub-keys left.
             if (!kept)
-            {
-                if (const win32::UniqueKey writable = OpenKey(root, shared, KEY_WRITE); writable)
-                    ::RegDeleteKeyW(writable.Get(), owner);
-            }
+                registry::DeleteKeyWithoutLinks(sharedKey.Get(), owner);
         }
         return true;
     });
@@ -180,7 +179,7 @@ bool ProductData::GarbageCollectSharedLowIntegrityKeyRegKeysAndFilesForOnePrinte
             if (const win32::UniqueKey writable = OpenKey(sharedKey.Get(), owner, KEY_WRITE); writable)
             {
                 opened = true;
-                ::SHDeleteKeyW(writable.Get(), keyName);
+                registry::DeleteTreeWithoutLinks(writable.Get(), keyName);
             }
         }
     }

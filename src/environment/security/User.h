@@ -43,7 +43,10 @@ public:
     // ---- Registry data
     //
     // In the spooler, HKEY_LOCAL_MACHINE is used as the spooler's own account, which is then also the owner of
-    // low-integrity data. A store or a deletion that fails does nothing; a read that fails gives the default.
+    // low-integrity data. A store or a deletion that fails does nothing; a read that fails gives the default. Below
+    // the shared low-integrity key, where every user may make links, each key of a path is opened below its parent,
+    // and a missing one is made there; a path that meets a link there fails, so nothing is stored, read or deleted
+    // where it leads.
 
     void StoreUserDataStringInRegistry(const CVString& subKey, const CVString& valueName, bool unused,
                                        const CVString& value, bool versioned) const;

@@ -3,6 +3,7 @@
 #include "environment/security/RevertToPrinterSelfWrapper.h"
 #include "environment/security/User.h"
 #include "utilities/debuggingandexceptions/internal/Raise.h"
+#include "utilities/registry/internal/KeysWithoutLinks.h"
 #include "utilities/registry/RegistryKey.h"
 
 namespace
@@ -52,7 +53,8 @@ public:
     {
         try
         {
-            m_oKey = RegistryKey::CreateRegistryKey(m_oRoot, m_csPath, KEY_WRITE, false);
+            if (!Open(KEY_WRITE, true))
+                return false;
             (m_oKey.*member)(arguments...);
             return true;
         }
@@ -80,7 +82,17 @@ public:
     void DeleteKey() { m_oRoot.DeleteKey(m_csPath); }
 
 private:
-    bool Open() { return RegistryKey::OpenRegistryKey(m_oKey, m_oRoot, m_csPath, KEY_READ); }
+    // Every user may write below the shared low-integrity key, and may have made a link there to any key of the
+    // machine: below it each level is opened, or made, and checked on its own, and a link makes the operation fail.
+    bool Open(REGSAM access = KEY_READ, bool create = false)
+    {
+        LSTATUS status = ERROR_SUCCESS;
+        win32::UniqueKey key = registry::OpenBelowRoot(m_oRoot.GetKey(), m_csPath, access, create, status);
+        if (!key)
+            return false;
+        m_oKey = RegistryKey(key.Release(), true);
+        return true;
+    }
 
     RevertToPrinterSelfWrapper m_oSpooler;
     CVString m_csPath;

@@ -5,6 +5,7 @@
 #include "environment/security/ThreadTokenManager.h"
 #include "environment/security/User.h"
 #include "utilities/debuggingandexceptions/internal/Raise.h"
+#include "utilities/registry/internal/KeysWithoutLinks.h"
 #include "utilities/utilitiesdll/foundation/VorlaUtilities.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
@@ -218,12 +219,20 @@ bool RegistryKey::AnySubKeysExist() const
 
 long RegistryKey::DeleteKey(const CVString& subKey)
 {
-    return ::RegDeleteKeyW(m_hKey, subKey);
+    return DeleteBelow(subKey, registry::DeleteKeyWithoutLinks);
 }
 
 long RegistryKey::DeleteKeyAndSubkeys(const CVString& subKey)
 {
-    return ::SHDeleteKeyW(m_hKey, subKey);
+    return DeleteBelow(subKey, registry::DeleteTreeWithoutLinks);
+}
+
+long RegistryKey::DeleteBelow(const CVString& subKey, long (*deletion)(HKEY parent, const CVString& name)) const
+{
+    const int last = subKey.ReverseFind(L'\\');
+    LSTATUS status = ERROR_SUCCESS;
+    const win32::UniqueKey parent = registry::OpenBelowRoot(m_hKey, subKey.Left(last), KEY_QUERY_VALUE, false, status);
+    return parent ? deletion(parent.Get(), subKey.Mid(last + 1)) : status;
 }
 
 long RegistryKey::CopyKeyAndSubkeysFrom(HKEY source, const CVString& subKey)

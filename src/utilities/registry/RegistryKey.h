@@ -91,7 +91,10 @@ public:
     int GetCountOfValues() const;
     bool AnySubKeysExist() const;
 
-    // These return the Win32 status. DeleteKey refuses a key that has sub-keys.
+    // These return the Win32 status. DeleteKey refuses a key that has sub-keys. Neither deletes what a link leads to:
+    // a link at the sub-key, or anywhere below it, is deleted as a link. The keys on the way to the sub-key are
+    // reached as the system reaches them, except below the shared low-integrity key, where every user may make links
+    // and one on the way stops them (ERROR_ACCESS_DENIED).
     long DeleteKey(const CVString& subKey);
     long DeleteKeyAndSubkeys(const CVString& subKey);
     // Copies what lies below source\subKey into this key.
@@ -99,6 +102,8 @@ public:
 
 private:
     void Close() noexcept;
+    // Opens the sub-key's parent and hands the last level of its path to the deletion.
+    long DeleteBelow(const CVString& subKey, long (*deletion)(HKEY parent, const CVString& name)) const;
 
     HKEY m_hKey = nullptr;
     bool m_bOwnsKey = false;

@@ -22,7 +22,7 @@ const std::pair<CVString, bool>* FindInstalledPrinter(const ProductData::Install
 // False without running it when the target has no root or the root cannot be opened.
 bool WithCleanupRoot(ProductData::CleanupTarget target, const std::function<bool(HKEY root)>& work);
 
-// The sub-key names of a key; none when it cannot be opened.
+// The sub-key names of a key, opened level by level and never through a link; none when it cannot be opened.
 std::vector<CVString> SubKeyNames(HKEY parent, const CVString& path);
 
 } // namespace product

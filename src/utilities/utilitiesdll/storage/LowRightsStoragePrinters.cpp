@@ -8,6 +8,7 @@
 #include "environment/security/User.h"
 #include "environment/system/OperatingSystem.h"
 #include "environment/system/VFolder.h"
+#include "utilities/registry/internal/KeysWithoutLinks.h"
 #include "utilities/utilitiesdll/foundation/VorlaUtilities.h"
 #include "utilities/utilitiesdll/storage/internal/LowRightsStorageNames.h"
 #include "utilities/utilitiesdll/storage/internal/Quietly.h"
@@ -16,7 +17,6 @@
 #include "utilities/utilitiesdll/win32/ReplaceWhole.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
-#include <shlwapi.h>
 #include <vector>
 
 using namespace LowRightsStorageNames;
@@ -31,12 +31,10 @@ CVString NameOf(HANDLE printer)
     return name;
 }
 
-// Deletes the key's sub-key with its tree, when the key opens.
+// Deletes the key's sub-key with its tree. Any user may have made a link of any key there: none is followed.
 void DeleteSubKeyTree(const CVString& keyName, const CVString& subKey)
 {
-    win32::UniqueKey key;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyName, 0, KEY_WRITE, key.Put()) == ERROR_SUCCESS)
-        ::SHDeleteKeyW(key.Get(), subKey);
+    registry::DeleteTreeWithoutLinks(HKEY_LOCAL_MACHINE, keyName + L'\\' + subKey);
 }
 
 constexpr DWORD kdwCopyChunk = 64 * 1024;
