@@ -622,6 +622,48 @@ TEST_F(LowRightsStorageTest, NeitherWritesNorDeletesAFileThatHasAnotherName)
     EXPECT_THAT(NamesIn(UserFolder() + L"\\F"), UnorderedElementsAre(L"P.data", L"b.bin"));
 }
 
+// A link to a file, which anyone may put at a name below the base folder, leads wherever its maker chose. Where the
+// system opens the target through it, only the name of what was opened tells it.
+TEST_F(LowRightsStorageTest, NeitherWritesNorDeletesThroughALinkToAFile)
+{
+    const Outside outside;
+    const CVString data = UserFolder() + L"\\F";
+    // A link whose target is missing must not have it made. The INI file may take the link's place: what matters is
+    // where nothing may land.
+    const struct
+    {
+        CVString target;
+        bool refused;
+    } cases[] = {{outside.File(), true}, {outside.Folder() + L"\\missing.data", false}};
+    for (const auto& [target, refused] : cases)
+    {
+        LowRightsStorage storage(L"P", L"F", nullptr, nullptr, nullptr);
+        ASSERT_TRUE(storage.SetLowRightsDataValues(L"b", Bytes("b"), false, nullptr, L".bin"));
+        for (const CVString& file : {data + L"\\P.data", data + L"\\b.bin"})
+        {
+            RemoveTree(file);
+            LinkFile(file, target);
+        }
+
+        ByteBuffer scrambled = Bytes("x");
+        EXPECT_FALSE(storage.SetLowRightsDataValues(L"b", Bytes("x"), false, nullptr, L".bin")) << target;
+        EXPECT_FALSE(storage.SetEncryptedLowRightsDataValuesToFile(L"b", scrambled, nullptr, L".bin")) << target;
+        EXPECT_FALSE(storage.SetLowRightsDataValuesToFile(L"b", FILE_SHARE_READ, 0, 1, Bytes("x"), nullptr, L".bin"))
+            << target;
+        const bool written = storage.SetLongValue(nullptr, L"k", 1);
+        EXPECT_FALSE(refused && written) << target;
+        storage.DeleteValue(nullptr, L"k");
+        storage.DeleteKey(nullptr);
+        storage.DeleteLowRightsData(L"b", nullptr, L".bin");
+        storage.DeleteLowRightsData();
+        EXPECT_TRUE(outside.IsUntouched()) << target;
+        // A deletion removes at most the link itself.
+        storage.DeleteLowRightsStorageFolder(false, true);
+        EXPECT_TRUE(outside.IsUntouched()) << target;
+        RemoveTree(data);
+    }
+}
+
 TEST_F(LowRightsStorageTest, NeverProbesTheDiskThroughAFileThatHasAnotherName)
 {
     const Outside outside;

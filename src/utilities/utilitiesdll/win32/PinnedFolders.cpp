@@ -18,6 +18,7 @@ constexpr auto kFileDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(F
 constexpr wchar_t kszSeparators[] = L"\\/";
 // Reading the data is what makes the system weigh the pin's sharing; the attributes are what it is checked by.
 constexpr DWORD kdwPinAccess = FILE_READ_DATA | FILE_READ_ATTRIBUTES;
+constexpr DWORD kdwShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr int knPinTries = 5;
 constexpr DWORD kdwPinRetryMilliseconds = 1;
 
@@ -136,13 +137,50 @@ bool IsMissing(DWORD error)
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-bool IsPinnedLink(HANDLE handle, const CVString& path)
+CVString FinalName(HANDLE handle)
+{
+    CVString name;
+    for (DWORD room = MAX_PATH;;)
+    {
+        const DWORD length = ::GetFinalPathNameByHandleW(handle, name.GetBuffer(static_cast<int>(room)), room, 0);
+        name.ReleaseBuffer(length < room ? static_cast<int>(length) : 0);
+        if (length < room)
+            return name;
+        room = length + 1;
+    }
+}
+
+bool IsNamedIn(HANDLE entry, HANDLE folder, const CVString& name)
+{
+    // A drive's root is named with its backslash.
+    const CVString inside = WithoutTrailingSeparators(FinalName(folder));
+    const CVString own = FinalName(entry);
+    return !inside.IsEmpty() && !own.IsEmpty() && own.CompareNoCase(JoinPath(inside, name)) == 0;
+}
+
+bool IsPinnedLink(HANDLE handle, const CVString& path, HANDLE folder)
 {
     const DWORD held = AttributesOf(handle);
     if (held == INVALID_FILE_ATTRIBUTES || (held & FILE_ATTRIBUTE_REPARSE_POINT))
         return true;
     const DWORD named = ::GetFileAttributesW(path);
-    return named == INVALID_FILE_ATTRIBUTES || (named & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (named == INVALID_FILE_ATTRIBUTES || (named & FILE_ATTRIBUTE_REPARSE_POINT))
+        return true;
+    const int last = path.ReverseFind(L'\\');
+    UniqueHandle parent;
+    if (!folder)
+    {
+        parent = UniqueHandle(::CreateFileW(path.Left(last + 1), FILE_READ_ATTRIBUTES, kdwShareAll, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        folder = parent.Get();
+    }
+    return !IsNamedIn(handle, folder, path.Mid(last + 1));
+}
+
+bool IsReparsePoint(HANDLE handle)
+{
+    const DWORD attributes = AttributesOf(handle);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 bool IsPinnedFolder(HANDLE handle)
@@ -257,7 +295,7 @@ bool PinnedFolders::DescendTo(const CVString& name, bool create, DWORD access)
         m_bStoppedAtMissingFolder = !create && !m_bStoppedAtLink && IsMissing(::GetLastError());
         return false;
     }
-    m_bStoppedAtLink = IsPinnedLink(folder.Get(), path);
+    m_bStoppedAtLink = IsPinnedLink(folder.Get(), path, Handle());
     if (m_bStoppedAtLink || !IsPinnedFolder(folder.Get()))
         return false;
     m_voLevels.push_back({path, std::move(folder)});

@@ -50,10 +50,22 @@ UniqueHandle OpenInFolder(HANDLE folder, const CVString& name, DWORD access = 0,
 // Whether an opening failed because the entry, or a folder on its way, is not there.
 bool IsMissing(DWORD error);
 
+// The name that the system gives what the handle holds, in its "\\?\" form; empty when it gives none.
+CVString FinalName(HANDLE handle);
+
+// Whether the held entry is the one of that plain name inside the held folder, by the names the system gives both. A
+// system that opened what a link leads to, a link to a file included, names the link's target instead.
+bool IsNamedIn(HANDLE entry, HANDLE folder, const CVString& name);
+
 // Whether the pinned entry at that path is a link (any reparse point), or cannot be told apart from one. Windows
-// tells by the handle, which holds the link itself; a system that opened the link's target tells only by the path,
-// which the pin keeps in place.
-bool IsPinnedLink(HANDLE handle, const CVString& path);
+// tells by the handle, which holds the link itself. A system that opened the link's target tells by the path, which
+// the pin keeps in place, and for a link to a file only by the name that the entry's handle is given, against that
+// of the folder that holds it: the held folder's handle when there is one, else the folder opened by the path.
+bool IsPinnedLink(HANDLE handle, const CVString& path, HANDLE folder = nullptr);
+
+// Whether the pinned entry itself is a reparse point, told by its handle: then the handle holds the link, never what
+// it leads to.
+bool IsReparsePoint(HANDLE handle);
 
 // Whether the pinned entry is a folder, told by the handle.
 bool IsPinnedFolder(HANDLE handle);
