@@ -34,8 +34,7 @@ void EnsureBaseFolder(LowRightsStorage::_StatusCheckEnum& status)
 {
     RevertToPrinterSelfWrapper self;
     self.RemoveImpersonationTokenOnlyIfInSpooler();
-    if (VFolder::DoesFolderExist(User::GetBaseLowIntegrityFolderPathCreatedAtInstall(true)) != 1 &&
-        !User::CreateBaseLowIntegrityFolderPathAndSetAccessControl())
+    if (!EnsureLowIntegrityBase())
         status = LowRightsStorage::SCE_READ_ONLY;
     self.RestoreImpersonationToken();
 }
@@ -130,7 +129,7 @@ void LowRightsStorage::InitializeObject(HANDLE printer, bool perPrinter, const w
         storage = MakeStoragePath(storage, folder);
         const CVString data = MakeStoragePath(storage, subFolder);
         // Any user may have put it there, to have this user's data, or the spooler's, go where it leads.
-        if (IsLinkBelowLowIntegrityBase(data))
+        if (IsLinkOnLowIntegrityPath(data))
             return false;
         const wchar_t* iniName = !IsEmpty(fileName)    ? fileName
                                  : !IsEmpty(subFolder) ? subFolder
@@ -204,7 +203,7 @@ bool LowRightsStorage::DeleteLowRightsStorageSpecifiedFolder(const CVString& fol
     if (!pinned)
         return false;
     if (recursive)
-        return !IsLinkBelowLowIntegrityBase(folder) && VFolder::DoesFolderExist(folder) == 1 &&
+        return !IsLinkOnLowIntegrityPath(folder) && VFolder::DoesFolderExist(folder) == 1 &&
                OperatingSystem::DeleteDirectoryRecursively(folder, true) == 1;
     // Removed through its own handle, once it is seen to hold nothing: a handle that may delete it stops everyone else
     // from holding the folder while it is open, so it is not asked for a folder that is in use.
