@@ -2,6 +2,7 @@
 
 #include "environment/security/ResourceAccessControl.h"
 #include "environment/security/User.h"
+#include "support/ChildProcess.h"
 #include "support/Faults.h"
 #include "support/Files.h"
 #include "support/ImportSwap.h"
@@ -363,7 +364,13 @@ TEST_F(LowRightsStorageTest, StoresBlobsPlainCompressedOrScrambled)
 
 TEST_F(LowRightsStorageTest, FollowsAFailedProbeInEveryInstance)
 {
-    MakeFolder(m_oCommon.LowIntegrityBase() + L"\\WriteTest.data");
+    {
+        const auto full = SWAP_IMPORT(WriteFile, [](auto...) {
+            ::SetLastError(ERROR_DISK_FULL);
+            return FALSE;
+        });
+        EXPECT_TRUE(LowRightsStorage(L"P", L"F", nullptr, nullptr, nullptr).IsDiskReadOnly());
+    }
     for (int round = 0; round < 2; ++round)
     {
         LowRightsStorage storage(L"P", L"F", nullptr, nullptr, nullptr);
@@ -461,7 +468,7 @@ TEST_F(LowRightsStorageTest, NeverWritesThroughALinkBelowTheBaseFolderNorUsesOne
         }
 
         // Its readers, too, give the defaults.
-        EXPECT_EQ(storage->GetLongValue(nullptr, L"k", 9), linkFirst ? 9 : 7) << link;
+        EXPECT_EQ(storage->GetLongValue(nullptr, L"k", 9), 9) << link;
         EXPECT_FALSE(storage->SetLongValue(nullptr, L"k", 1)) << link;
         EXPECT_FALSE(storage->SetLowRightsDataValues(L"b", Bytes("b"), false, L"Empty", nullptr)) << link;
         storage.reset();
@@ -664,15 +671,33 @@ TEST_F(LowRightsStorageTest, NeitherWritesNorDeletesThroughALinkToAFile)
     }
 }
 
-TEST_F(LowRightsStorageTest, NeverProbesTheDiskThroughAFileThatHasAnotherName)
+CHILD_ROUTINE(ProbeTheDisk)
+{
+    EXPECT_FALSE(LowRightsStorage(L"P", L"F", nullptr, nullptr, nullptr).IsDiskReadOnly());
+}
+
+// Anyone may take the probe's name first. Since the probe is made once a process, each goes beside it in a process of
+// its own, through nothing found there, and leaves nothing of its own.
+TEST_F(LowRightsStorageTest, ProbesTheDiskBesideWhatTookTheProbesName)
 {
     const Outside outside;
-    const CVString probe = m_oCommon.LowIntegrityBase() + L"\\WriteTest.data";
-    MakeFolder(m_oCommon.LowIntegrityBase());
-    ASSERT_TRUE(::CreateHardLinkW(probe, outside.File(), nullptr));
-    EXPECT_TRUE(LowRightsStorage(L"P", L"F", nullptr, nullptr, nullptr).IsDiskReadOnly());
-    EXPECT_TRUE(outside.IsUntouched());
-    EXPECT_TRUE(Exists(probe));
+    const CVString base = m_oCommon.LowIntegrityBase();
+    const CVString probe = base + L"\\WriteTest.data";
+    const std::function<void()> plant[] = {
+        [&] { MakeFolder(probe); },
+        [&] { ASSERT_TRUE(::CreateHardLinkW(probe, outside.File(), nullptr)); },
+        [&] { LinkFile(probe, outside.File()); },
+        [&] { LinkFolder(probe, outside.Folder()); },
+    };
+    MakeFolder(base);
+    for (const auto& make : plant)
+    {
+        make();
+        RunInChild(ProbeTheDisk);
+        EXPECT_TRUE(outside.IsUntouched());
+        EXPECT_THAT(NamesIn(base), UnorderedElementsAre(L"WriteTest.data", Owner()));
+        RemoveTree(probe);
+    }
 }
 
 TEST_F(LowRightsStorageTest, HoldsBothTreesWhileItCopiesThePrinterPorts)

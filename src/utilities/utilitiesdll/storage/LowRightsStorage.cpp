@@ -39,17 +39,25 @@ void EnsureBaseFolder(LowRightsStorage::_StatusCheckEnum& status)
     self.RestoreImpersonationToken();
 }
 
-// Whether the probe file can be written and deleted in the base folder. The data folder is made on the way.
+// Whether a probe file can be written and deleted in the base folder, all through its handle. The data folder is
+// made on the way.
 LowRightsStorage::_StatusCheckEnum ProbeDisk(const CVString& dataFolder)
 {
     PinBelowLowIntegrityBase(dataFolder, true);
-    const CVString base = User::GetBaseLowIntegrityFolderPathCreatedAtInstall(false);
-    const CVString probe = win32::JoinPath(base, kszProbeFile);
-    const win32::PinnedFolders folder = PinBelowLowIntegrityBase(base, false);
-    bool written = false;
-    if (win32::UniqueHandle file = folder ? win32::OpenPinnedFile(probe, true) : win32::UniqueHandle())
-        written = UTF8Ini().WritePrivateProfileInt(kszProbeSection, kszProbeKey, 1, probe);
-    const bool writable = written && win32::DeletePinnedFile(probe);
+    const win32::PinnedFolders base =
+        PinBelowLowIntegrityBase(User::GetBaseLowIntegrityFolderPathCreatedAtInstall(false), false);
+    constexpr DWORD kdwProbeAccess = GENERIC_WRITE | DELETE;
+    win32::UniqueHandle file = base.OpenFile(kszProbeFile, true, kdwProbeAccess);
+    // Anyone may take the name first, with a folder, a link or a file that may not be deleted, which would make the
+    // storage read-only for the life of the process; a name of the probe's own beside it tells the same.
+    CVString unique;
+    if (!file)
+        file = base.MakeUniqueFile(kszProbePrefix, kdwProbeAccess, unique);
+    const CVString text = CVString(L"[") + kszProbeSection + L"]\r\n" + kszProbeKey + L"=1\r\n";
+    const DWORD size = static_cast<DWORD>(text.GetLength() * sizeof(wchar_t));
+    DWORD written = 0;
+    const bool writable = file && ::WriteFile(file.Get(), text.GetLpcwstr(), size, &written, nullptr) &&
+                          written == size && win32::DeleteByHandle(file.Get());
     return writable ? LowRightsStorage::SCE_WRITABLE : LowRightsStorage::SCE_READ_ONLY;
 }
 
@@ -60,6 +68,26 @@ win32::PinnedFolders PinFolderOf(const CVString& file, const CVString& folder, b
     win32::PinnedFolders pinned = PinBelowLowIntegrityBase(folder, create);
     pinned.DescendPath(file.Left(file.ReverseFind(L'\\')), false);
     return pinned;
+}
+
+PinnedFile::PinnedFile(const CVString& file, const CVString& folder, bool create, DWORD access, DWORD share)
+    : m_oFolders(PinFolderOf(file, folder, create)), m_csName(file.Mid(file.ReverseFind(L'\\') + 1))
+{
+    if (!m_oFolders)
+    {
+        m_bMissing = !create && m_oFolders.StoppedAtMissingFolder();
+        return;
+    }
+    m_hFile = m_oFolders.OpenFile(m_csName, create, access, share);
+    m_bMissing = !m_hFile && !create && ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    m_bReached = m_hFile && m_oFolders.LeadsTo(m_hFile.Get(), m_csName);
+}
+
+bool PinnedFile::Remove()
+{
+    m_hFile.Reset();
+    m_bReached = false;
+    return m_oFolders.RemoveFile(m_csName);
 }
 
 LowRightsStorage::LowRightsStorage(HANDLE printer, const wchar_t* printerName, const wchar_t* folder,

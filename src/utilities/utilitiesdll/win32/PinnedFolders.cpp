@@ -2,6 +2,8 @@
 
 #include "utilities/utilitiesdll/win32/Folder.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <cwchar>
 #include <winternl.h>
@@ -15,11 +17,15 @@ namespace
 // Declared by the headers only for later targets than the library's.
 constexpr auto kFileDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(FileIdExtdDirectoryRestartInfo + 1);
 
+// Of the native call, which takes a folder's handle for the new name.
+constexpr auto kFileRenameInformation = static_cast<FILE_INFORMATION_CLASS>(10);
+
 constexpr wchar_t kszSeparators[] = L"\\/";
 // Reading the data is what makes the system weigh the pin's sharing; the attributes are what it is checked by.
 constexpr DWORD kdwPinAccess = FILE_READ_DATA | FILE_READ_ATTRIBUTES;
 constexpr DWORD kdwShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr int knPinTries = 5;
+constexpr int knUniqueNameTries = 100;
 constexpr DWORD kdwPinRetryMilliseconds = 1;
 
 bool IsSeparator(wchar_t unit)
@@ -196,21 +202,26 @@ bool HasOtherNames(HANDLE handle)
            information.NumberOfLinks != 1;
 }
 
-UniqueHandle OpenPinnedFile(const CVString& path, bool create, DWORD access, DWORD share)
+bool RenameInFolder(HANDLE entry, HANDLE folder, const CVString& name, bool replace)
 {
-    UniqueHandle file = OpenPinned(path, access, OPEN_EXISTING, share);
-    if (!file && create && ::GetLastError() == ERROR_FILE_NOT_FOUND)
+    if (!IsPlainLevel(name))
     {
-        file = OpenPinned(path, access, CREATE_NEW, share);
-        // Another writer made it first.
-        if (!file && ::GetLastError() == ERROR_FILE_EXISTS)
-            file = OpenPinned(path, access, OPEN_EXISTING, share);
+        ::SetLastError(ERROR_INVALID_NAME);
+        return false;
     }
-    if (!file)
-        return {};
-    if (IsPinnedLink(file.Get(), path) || IsPinnedFolder(file.Get()) || HasOtherNames(file.Get()))
-        return Refused();
-    return file;
+    // The structure ends in the first unit of the name.
+    const ULONG nameBytes = static_cast<ULONG>(name.GetLength()) * sizeof(wchar_t);
+    std::vector<BYTE> request(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(request.data());
+    rename->ReplaceIfExists = replace;
+    rename->RootDirectory = folder;
+    rename->FileNameLength = nameBytes;
+    std::memcpy(rename->FileName, name.GetLpcwstr(), nameBytes);
+    IO_STATUS_BLOCK status{};
+    const NTSTATUS result =
+        ::NtSetInformationFile(entry, &status, rename, static_cast<ULONG>(request.size()), kFileRenameInformation);
+    ::SetLastError(::RtlNtStatusToDosError(result));
+    return NT_SUCCESS(result);
 }
 
 bool DeleteByHandle(HANDLE handle)
@@ -235,12 +246,6 @@ bool RenameByHandle(HANDLE handle, const CVString& path)
     return ::SetFileInformationByHandle(handle, FileRenameInfo, rename, static_cast<DWORD>(request.size()));
 }
 
-bool DeletePinnedFile(const CVString& path)
-{
-    const UniqueHandle file = OpenPinnedFile(path, false, DELETE);
-    return file && DeleteByHandle(file.Get());
-}
-
 PinnedFolders::PinnedFolders(const CVString& root, const CVString& path, bool create)
 {
     const CVString top = WithoutTrailingSeparators(root);
@@ -251,6 +256,70 @@ PinnedFolders::PinnedFolders(const CVString& root, const CVString& path, bool cr
     for (const CVString& level : levels)
         if (!Descend(level, create))
             return;
+}
+
+UniqueHandle PinnedFolders::OpenFile(const CVString& name, bool create, DWORD access, DWORD share) const
+{
+    if (!m_bComplete)
+    {
+        ::SetLastError(ERROR_PATH_NOT_FOUND);
+        return {};
+    }
+    UniqueHandle file = OpenInFolder(Handle(), name, access, share);
+    if (!file && create && ::GetLastError() == ERROR_FILE_NOT_FOUND)
+    {
+        file = CreateInFolder(Handle(), name, EntryKind::File, access, share);
+        // Another writer made it first.
+        if (!file && ::GetLastError() == ERROR_ALREADY_EXISTS)
+            file = OpenInFolder(Handle(), name, access, share);
+    }
+    if (!file)
+        return {};
+    if (IsPinnedLink(file.Get(), JoinPath(Path(), name), Handle()) || IsPinnedFolder(file.Get()) ||
+        HasOtherNames(file.Get()))
+        return Refused();
+    return file;
+}
+
+bool PinnedFolders::RemoveFile(const CVString& name) const
+{
+    const UniqueHandle file = OpenFile(name, false, DELETE);
+    return file && DeleteByHandle(file.Get());
+}
+
+UniqueHandle PinnedFolders::MakeUniqueFile(const CVString& prefix, DWORD access, CVString& name) const
+{
+    // Names that others may have taken first are passed over.
+    static std::atomic<unsigned> s_uNext = static_cast<unsigned>(::GetTickCount64());
+    for (int tries = 0; tries < knUniqueNameTries; ++tries)
+    {
+        name = CVString::FormatString(L"%s%08lX%08X.tmp", prefix.GetLpcwstr(), ::GetCurrentProcessId(), s_uNext++);
+        UniqueHandle file = CreateInFolder(Handle(), name, EntryKind::File, access);
+        if (file || ::GetLastError() != ERROR_ALREADY_EXISTS)
+            return file;
+    }
+    return {};
+}
+
+bool PinnedFolders::LeadsTo(HANDLE file, const CVString& name) const
+{
+    // The root's own kind is never asked.
+    const auto isLink = [](HANDLE handle) {
+        const DWORD attributes = AttributesOf(handle);
+        return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    };
+    if (!m_bComplete || isLink(file) || std::any_of(m_voLevels.begin() + 1, m_voLevels.end(), [&](const Level& level) {
+            return isLink(level.handle.Get());
+        }))
+        return false;
+    const UniqueHandle named(::CreateFileW(JoinPath(Path(), name), FILE_READ_ATTRIBUTES, kdwShareAll, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                           nullptr));
+    BY_HANDLE_FILE_INFORMATION reached{};
+    BY_HANDLE_FILE_INFORMATION held{};
+    return named && ::GetFileInformationByHandle(named.Get(), &reached) && ::GetFileInformationByHandle(file, &held) &&
+           reached.dwVolumeSerialNumber == held.dwVolumeSerialNumber && reached.nFileIndexHigh == held.nFileIndexHigh &&
+           reached.nFileIndexLow == held.nFileIndexLow;
 }
 
 bool PinnedFolders::Descend(const CVString& name, bool create, DWORD access)

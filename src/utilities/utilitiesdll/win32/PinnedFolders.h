@@ -74,32 +74,26 @@ bool IsPinnedFolder(HANDLE handle);
 // counted.
 bool HasOtherNames(HANDLE handle);
 
-// The file at that path pinned with the access and sharing asked, made first with CREATE_NEW when create is set and
-// the name is free, then checked. Null when it cannot be opened or made (the system's last error), and when it is a
-// link, a folder or a file with another name (ERROR_ACCESS_DENIED): nothing is to be written or deleted through such
-// a name.
-UniqueHandle OpenPinnedFile(const CVString& path, bool create, DWORD access = 0,
-                            DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE);
-
 // Gives the held entry the path as its name, unless that name is taken, so that what was written through the handle
 // is what comes to lie there.
 bool RenameByHandle(HANDLE handle, const CVString& path);
+
+// Gives the held entry one plain name inside the held folder, relative to the folder's handle, so that it comes to lie
+// in that folder whatever has become of the folder's name; an entry that has the name already is replaced only when
+// replace is set. The entry's handle must have been opened with DELETE.
+bool RenameInFolder(HANDLE entry, HANDLE folder, const CVString& name, bool replace);
 
 // Deletes the entry, a file or an empty folder, through a handle opened with DELETE, so that the name it stands
 // under cannot be swapped in between. Only a handle that holds the entry itself may be given: on a system that opens
 // what a link leads to, this deletes the target.
 bool DeleteByHandle(HANDLE handle);
 
-// Deletes the file at that path through its own pinned handle, once it is known to be neither a link nor a file with
-// another name; the folders above it must be held. False when it is missing (ERROR_FILE_NOT_FOUND), refused or
-// cannot be deleted.
-bool DeletePinnedFile(const CVString& path);
-
 // A folder that users cannot change, and the folders of a path below it, each pinned in turn from the top, each
 // checked once it is held. While the object lives, the path leads where it was checked to lead.
 //
 //     const win32::PinnedFolders pinned(base, folder, true);
-//     if (pinned)
+//     const win32::UniqueHandle file = pinned.OpenFile(L"values.ini", true);
+//     if (file && pinned.LeadsTo(file.Get(), L"values.ini"))
 //         ::WritePrivateProfileStringW(section, key, value, win32::JoinPath(pinned.Path(), L"values.ini"));
 class PinnedFolders
 {
@@ -129,6 +123,24 @@ public:
     bool DescendPath(const CVString& path, bool create);
     // Lets go of the last folder held, never of the root, so that a walk can go on beside it.
     void Ascend();
+
+    // The file of one plain name in the last folder held, opened relative to its handle, and made there first by
+    // CreateInFolder when create is set and the name is free, with the access and sharing asked. Null when it cannot
+    // be opened or made (the system's last error), and when it is a link, a folder or a file with another name
+    // (ERROR_ACCESS_DENIED): nothing is to be read, written or deleted through such a name.
+    UniqueHandle OpenFile(const CVString& name, bool create, DWORD access = 0,
+                          DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE) const;
+    // Deletes the file of that name in the last folder held through a handle of its own, once OpenFile has checked
+    // it. False when it is missing (ERROR_FILE_NOT_FOUND), refused or cannot be deleted.
+    bool RemoveFile(const CVString& name) const;
+    // Makes a file of a name not taken, the prefix and a number, in the last folder held, as CreateInFolder makes it,
+    // and gives that name.
+    UniqueHandle MakeUniqueFile(const CVString& prefix, DWORD access, CVString& name) const;
+    // Whether a call by the path of the file held under that name in the last folder reaches that file: no folder
+    // below the root, nor the file, has been made a link, told by their handles, and the path leads to the file that
+    // the handle holds. A call that must go by path asks it right before; the last folder then holds an entry, which
+    // keeps it from being made a link on systems that link only empty folders.
+    bool LeadsTo(HANDLE file, const CVString& name) const;
 
     // The last folder held, without a trailing backslash, and its handle. Empty and null when even the root is not.
     CVString Path() const;
