@@ -8,6 +8,7 @@
 #include "support/ImportSwap.h"
 #include "support/IsolatedCommonData.h"
 #include "support/Registry.h"
+#include "support/TakeOver.h"
 #include "support/Test.h"
 #include "support/TestPrinter.h"
 
@@ -565,6 +566,107 @@ TEST_F(LowRightsStorageTest, HoldsWhatItCheckedUntilItsWorkIsDone)
     EXPECT_TRUE(outside.IsUntouched());
 }
 
+// Every user may rename the base folder and what lies below it, and on a fresh machine make the folders above it
+// first: a link at any level from the common application-data folder down leads nothing anywhere.
+TEST_F(LowRightsStorageTest, UsesNothingThroughALinkAtAnyLevelOfTheSharedFolders)
+{
+    LowRightsStorage storage(L"P", L"F", nullptr, nullptr, nullptr);
+    ASSERT_TRUE(storage.SetLongValue(nullptr, L"k", 42));
+    ASSERT_TRUE(storage.SetLowRightsDataValues(L"b", Bytes("X"), false, nullptr, L".bin"));
+    EXPECT_EQ(storage.GetLongValue(nullptr, L"k", 0), 42);
+    EXPECT_EQ(storage.GetLowRightsDataValues(L"b", {}, false, 0, nullptr, L".bin"), Bytes("X"));
+    const CVString data = UserFolder() + L"\\F";
+    for (const wchar_t* level :
+         {L"Vorla\\PrinterDriver\\V5.0\\Low2", L"Vorla\\PrinterDriver\\V5.0", L"Vorla\\PrinterDriver", L"Vorla"})
+    {
+        // The level moved aside, and a link put in its place to a copy that holds other values.
+        const CVString path = m_oCommon / level;
+        const TempFolder copies;
+        const CVString copy = copies / L"copy";
+        ASSERT_EQ(RunHostCommand({L"cp", L"-r", HostPath(path), HostPath(copies.Path()) + L"/copy"}), 0);
+        const CVString copied = copy + data.Mid(path.GetLength());
+        WriteBytes(copied + L"\\P.data", Bytes("[Data]\r\nk=99\r\n"));
+        WriteBytes(copied + L"\\b.bin", Bytes("Y"));
+        ASSERT_TRUE(::MoveFileW(path, path + L".aside")) << level;
+        LinkFolder(path, copy);
+
+        EXPECT_FALSE(storage.SetLongValue(nullptr, L"k", 1)) << level;
+        EXPECT_FALSE(storage.SetLowRightsDataValues(L"b", Bytes("Z"), false, nullptr, L".bin")) << level;
+        EXPECT_EQ(storage.GetLongValue(nullptr, L"k", 9), 9) << level;
+        EXPECT_EQ(storage.GetLowRightsDataValues(L"b", Bytes("d"), false, 0, nullptr, L".bin"), Bytes("d")) << level;
+        EXPECT_FALSE(storage.DeleteLowRightsData(L"b", nullptr, L".bin")) << level;
+        EXPECT_FALSE(storage.DeleteLowRightsData()) << level;
+        EXPECT_FALSE(storage.DeleteLowRightsStorageFolder(false, true)) << level;
+        EXPECT_FALSE(storage.DeleteLowRightsStorageFolder(true, true)) << level;
+        EXPECT_EQ(ReadBytes(copied + L"\\P.data"), Bytes("[Data]\r\nk=99\r\n")) << level;
+        EXPECT_EQ(ReadBytes(copied + L"\\b.bin"), Bytes("Y")) << level;
+        EXPECT_THAT(NamesIn(copied), UnorderedElementsAre(L"P.data", L"b.bin")) << level;
+
+        RemoveTree(path);
+        ASSERT_TRUE(::MoveFileW(path + L".aside", path)) << level;
+    }
+    EXPECT_EQ(storage.GetLongValue(nullptr, L"k", 0), 42);
+}
+
+// On a machine where the driver has not made its folders yet, any user may make them first.
+TEST_F(LowRightsStorageTest, MakesNothingThroughALinkMadeBeforeItsFirstWrite)
+{
+    const TempFolder target;
+    LinkFolder(m_oCommon / L"Vorla", target.Path());
+    LowRightsStorage storage(L"P", L"F", nullptr, nullptr, nullptr);
+    EXPECT_FALSE(storage.SetLongValue(nullptr, L"k", 1));
+    EXPECT_FALSE(storage.SetLowRightsDataValues(L"b", Bytes("b"), false, nullptr, L".bin"));
+    EXPECT_EQ(storage.GetLongValue(nullptr, L"k", 9), 9);
+    EXPECT_EQ(storage.GetLowRightsDataValues(L"b", Bytes("d"), false, 0, nullptr, L".bin"), Bytes("d"));
+    EXPECT_TRUE(HoldsNothing(target.Path()));
+}
+
+// Calls that must go by path follow wherever the path leads by then. A folder made a link after the file in it was
+// checked: what they write lands in the held folder or nowhere, and what they read comes from there or is the default.
+TEST_F(LowRightsStorageTest, GoesByPathOnlyWhereThePathStillLeadsToTheHeldFolder)
+{
+    const struct
+    {
+        std::function<bool(LowRightsStorage&)> call;
+        const wchar_t* file;
+        bool reads;
+    } cases[] = {
+        {[](LowRightsStorage& storage) { return storage.SetLongValue(nullptr, L"k", 1); }, L"P.data", false},
+        {[](LowRightsStorage& storage) { return storage.SetStringValue(L"new", L"k", L"1"); }, L"P.data", false},
+        {[](LowRightsStorage& storage) { return storage.DeleteValue(nullptr, L"k"); }, L"P.data", false},
+        {[](LowRightsStorage& storage) {
+             return storage.SetLowRightsDataValues(L"b", Bytes("1"), false, nullptr, L".bin");
+         },
+         L"b.bin", false},
+        {[](LowRightsStorage& storage) { return storage.GetLongValue(nullptr, L"k", 9) == 7; }, L"P.data", true},
+        {[](LowRightsStorage& storage) {
+             return storage.GetLowRightsDataValues(L"b", {}, false, 0, nullptr, L".bin") == Bytes("7");
+         },
+         L"b.bin", true},
+    };
+    int index = 0;
+    for (const auto& [call, file, reads] : cases)
+    {
+        const CVString folder = CVString::FormatString(L"F%d", ++index);
+        const CVString data = UserFolder() + L'\\' + folder;
+        LowRightsStorage storage(L"P", folder, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(storage.SetLongValue(nullptr, L"k", 2));
+        ASSERT_TRUE(storage.SetLowRightsDataValues(L"b", Bytes("2"), false, nullptr, L".bin"));
+        const TempFolder target;
+        WriteBytes(target / L"P.data", Bytes("[Data]\r\nk=7\r\n"));
+        WriteBytes(target / L"b.bin", Bytes("7"));
+
+        const HeldFolderTakeOver takeOver(data, target.Path(), data + L'\\' + file);
+        const bool answer = call(storage);
+        ASSERT_TRUE(takeOver.Moved()) << index;
+        EXPECT_FALSE(reads && answer) << index << ": read through the link";
+        EXPECT_THAT(NamesIn(target.Path()), UnorderedElementsAre(L"P.data", L"b.bin")) << index;
+        EXPECT_EQ(ReadBytes(target / L"P.data"), Bytes("[Data]\r\nk=7\r\n")) << index;
+        EXPECT_EQ(ReadBytes(target / L"b.bin"), Bytes("7")) << index;
+        RemoveTree(data);
+    }
+}
+
 // A link put in place of a folder after the storage was made: nothing is deleted through it.
 TEST_F(LowRightsStorageTest, DeletesNothingThroughALinkBelowTheBaseFolder)
 {
@@ -631,7 +733,7 @@ TEST_F(LowRightsStorageTest, NeitherWritesNorDeletesAFileThatHasAnotherName)
 
 // A link to a file, which anyone may put at a name below the base folder, leads wherever its maker chose. Where the
 // system opens the target through it, only the name of what was opened tells it.
-TEST_F(LowRightsStorageTest, NeitherWritesNorDeletesThroughALinkToAFile)
+TEST_F(LowRightsStorageTest, NeitherReadsWritesNorDeletesThroughALinkToAFile)
 {
     const Outside outside;
     const CVString data = UserFolder() + L"\\F";
@@ -652,6 +754,11 @@ TEST_F(LowRightsStorageTest, NeitherWritesNorDeletesThroughALinkToAFile)
             LinkFile(file, target);
         }
 
+        EXPECT_EQ(storage.GetLongValue(nullptr, L"k", 9), 9) << target;
+        EXPECT_EQ(storage.GetLowRightsDataValues(L"b", Bytes("d"), false, 0, nullptr, L".bin"), Bytes("d")) << target;
+        EXPECT_EQ(storage.GetLowRightsDataValuesFromFile(L"b", FILE_SHARE_READ, 0, 1, Bytes("d"), nullptr, L".bin"),
+                  Bytes("d"))
+            << target;
         ByteBuffer scrambled = Bytes("x");
         EXPECT_FALSE(storage.SetLowRightsDataValues(L"b", Bytes("x"), false, nullptr, L".bin")) << target;
         EXPECT_FALSE(storage.SetEncryptedLowRightsDataValuesToFile(L"b", scrambled, nullptr, L".bin")) << target;
