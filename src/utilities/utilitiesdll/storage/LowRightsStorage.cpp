@@ -73,13 +73,26 @@ win32::PinnedFolders PinFolderOf(const CVString& file, const CVString& folder, b
 PinnedFile::PinnedFile(const CVString& file, const CVString& folder, bool create, DWORD access, DWORD share)
     : m_oFolders(PinFolderOf(file, folder, create)), m_csName(file.Mid(file.ReverseFind(L'\\') + 1))
 {
+    Open(create, access, share, {});
+}
+
+PinnedFile::PinnedFile(const CVString& file, const CVString& folder, const Maker& make)
+    : m_oFolders(PinFolderOf(file, folder, true)), m_csName(file.Mid(file.ReverseFind(L'\\') + 1))
+{
+    Open(false, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, make);
+}
+
+void PinnedFile::Open(bool create, DWORD access, DWORD share, const Maker& make)
+{
     if (!m_oFolders)
     {
-        m_bMissing = !create && m_oFolders.StoppedAtMissingFolder();
+        m_bMissing = !create && !make && m_oFolders.StoppedAtMissingFolder();
         return;
     }
     m_hFile = m_oFolders.OpenFile(m_csName, create, access, share);
-    m_bMissing = !m_hFile && !create && ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    if (!m_hFile && make && ::GetLastError() == ERROR_FILE_NOT_FOUND && make(m_oFolders, m_csName))
+        m_hFile = m_oFolders.OpenFile(m_csName, false, access, share);
+    m_bMissing = !m_hFile && !create && !make && ::GetLastError() == ERROR_FILE_NOT_FOUND;
     m_bReached = m_hFile && m_oFolders.LeadsTo(m_hFile.Get(), m_csName);
 }
 

@@ -2,7 +2,6 @@
 
 #include "utilities/utilitiesdll/storage/LowRightsStorage.h"
 
-#include "environment/system/OperatingSystem.h"
 #include "utilities/utilitiesdll/storage/internal/LowRightsStorageNames.h"
 #include "utilities/utilitiesdll/storage/internal/LowRightsStoragePins.h"
 #include "utilities/utilitiesdll/storage/internal/Quietly.h"
@@ -208,14 +207,8 @@ bool LowRightsStorage::WriteIniFile(bool create, const std::function<bool()>& wr
     if (m_bDiskReadOnly || m_csIniFilePath.IsEmpty())
         return false;
     // The platform writes the file by its name, which the held folders and the held file keep for the checked one.
-    if (create)
-    {
-        const win32::PinnedFolders folders = PinFolderOf(m_csIniFilePath, m_csDataFolder, true);
-        const CVString name = m_csIniFilePath.Mid(m_csIniFilePath.ReverseFind(L'\\') + 1);
-        if (!folders.OpenFile(name, false) && ::GetLastError() == ERROR_FILE_NOT_FOUND)
-            StartUnicodeFile(folders, name);
-    }
-    const PinnedFile file(m_csIniFilePath, m_csDataFolder, false);
+    const PinnedFile file = create ? PinnedFile(m_csIniFilePath, m_csDataFolder, PinnedFile::Maker(StartUnicodeFile))
+                                   : PinnedFile(m_csIniFilePath, m_csDataFolder, false);
     if (!file)
         return !create && file.IsMissing();
     return write();

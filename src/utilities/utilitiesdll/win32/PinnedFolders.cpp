@@ -80,6 +80,28 @@ UniqueHandle Refused()
     return {};
 }
 
+// IsPinnedLink, with the attributes that the handle gives.
+bool IsLinkWith(DWORD held, HANDLE handle, const CVString& path, HANDLE folder)
+{
+    if (held == INVALID_FILE_ATTRIBUTES || (held & FILE_ATTRIBUTE_REPARSE_POINT))
+        return true;
+    const DWORD named = ::GetFileAttributesW(path);
+    if (named == INVALID_FILE_ATTRIBUTES || (named & FILE_ATTRIBUTE_REPARSE_POINT))
+        return true;
+    // Where the system follows a link to a folder, the path shows it; a link to a file shows only by its name.
+    if (held & FILE_ATTRIBUTE_DIRECTORY)
+        return false;
+    const int last = path.ReverseFind(L'\\');
+    UniqueHandle parent;
+    if (!folder)
+    {
+        parent = UniqueHandle(::CreateFileW(path.Left(last + 1), FILE_READ_ATTRIBUTES, kdwShareAll, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        folder = parent.Get();
+    }
+    return !IsNamedIn(handle, folder, path.Mid(last + 1));
+}
+
 // One opening relative to the held folder, tried again as OpenPinned tries. The entry itself is opened, never what a
 // link leads to, and for backup where the caller may, as CreateFileW opens a folder.
 UniqueHandle OpenRelative(HANDLE folder, const CVString& name, DWORD access, DWORD share, ULONG disposition,
@@ -166,21 +188,7 @@ bool IsNamedIn(HANDLE entry, HANDLE folder, const CVString& name)
 
 bool IsPinnedLink(HANDLE handle, const CVString& path, HANDLE folder)
 {
-    const DWORD held = AttributesOf(handle);
-    if (held == INVALID_FILE_ATTRIBUTES || (held & FILE_ATTRIBUTE_REPARSE_POINT))
-        return true;
-    const DWORD named = ::GetFileAttributesW(path);
-    if (named == INVALID_FILE_ATTRIBUTES || (named & FILE_ATTRIBUTE_REPARSE_POINT))
-        return true;
-    const int last = path.ReverseFind(L'\\');
-    UniqueHandle parent;
-    if (!folder)
-    {
-        parent = UniqueHandle(::CreateFileW(path.Left(last + 1), FILE_READ_ATTRIBUTES, kdwShareAll, nullptr,
-                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        folder = parent.Get();
-    }
-    return !IsNamedIn(handle, folder, path.Mid(last + 1));
+    return IsLinkWith(AttributesOf(handle), handle, path, folder);
 }
 
 bool IsReparsePoint(HANDLE handle)
@@ -275,8 +283,9 @@ UniqueHandle PinnedFolders::OpenFile(const CVString& name, bool create, DWORD ac
     }
     if (!file)
         return {};
-    if (IsPinnedLink(file.Get(), JoinPath(Path(), name), Handle()) || IsPinnedFolder(file.Get()) ||
-        HasOtherNames(file.Get()))
+    const DWORD attributes = AttributesOf(file.Get());
+    if (IsLinkWith(attributes, file.Get(), JoinPath(Path(), name), Handle()) ||
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) || HasOtherNames(file.Get()))
         return Refused();
     return file;
 }
@@ -315,11 +324,12 @@ bool PinnedFolders::LeadsTo(HANDLE file, const CVString& name) const
     const UniqueHandle named(::CreateFileW(JoinPath(Path(), name), FILE_READ_ATTRIBUTES, kdwShareAll, nullptr,
                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                                            nullptr));
-    BY_HANDLE_FILE_INFORMATION reached{};
-    BY_HANDLE_FILE_INFORMATION held{};
-    return named && ::GetFileInformationByHandle(named.Get(), &reached) && ::GetFileInformationByHandle(file, &held) &&
-           reached.dwVolumeSerialNumber == held.dwVolumeSerialNumber && reached.nFileIndexHigh == held.nFileIndexHigh &&
-           reached.nFileIndexLow == held.nFileIndexLow;
+    FILE_ID_INFO reached{};
+    FILE_ID_INFO held{};
+    return named && ::GetFileInformationByHandleEx(named.Get(), FileIdInfo, &reached, sizeof(reached)) &&
+           ::GetFileInformationByHandleEx(file, FileIdInfo, &held, sizeof(held)) &&
+           reached.VolumeSerialNumber == held.VolumeSerialNumber &&
+           std::memcmp(&reached.FileId, &held.FileId, sizeof(held.FileId)) == 0;
 }
 
 bool PinnedFolders::Descend(const CVString& name, bool create, DWORD access)
@@ -364,8 +374,9 @@ bool PinnedFolders::DescendTo(const CVString& name, bool create, DWORD access)
         m_bStoppedAtMissingFolder = !create && !m_bStoppedAtLink && IsMissing(::GetLastError());
         return false;
     }
-    m_bStoppedAtLink = IsPinnedLink(folder.Get(), path, Handle());
-    if (m_bStoppedAtLink || !IsPinnedFolder(folder.Get()))
+    const DWORD attributes = AttributesOf(folder.Get());
+    m_bStoppedAtLink = IsLinkWith(attributes, folder.Get(), path, Handle());
+    if (m_bStoppedAtLink || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
     m_voLevels.push_back({path, std::move(folder)});
     return true;

@@ -58,9 +58,10 @@ CVString FinalName(HANDLE handle);
 bool IsNamedIn(HANDLE entry, HANDLE folder, const CVString& name);
 
 // Whether the pinned entry at that path is a link (any reparse point), or cannot be told apart from one. Windows
-// tells by the handle, which holds the link itself. A system that opened the link's target tells by the path, which
-// the pin keeps in place, and for a link to a file only by the name that the entry's handle is given, against that
-// of the folder that holds it: the held folder's handle when there is one, else the folder opened by the path.
+// tells by the handle, which holds the link itself. A system that opened the link's target tells a link to a folder
+// by the path, which the pin keeps in place, and a link to a file only by the name that the entry's handle is given,
+// against that of the folder that holds it: the held folder's handle when there is one, else the folder opened by the
+// path.
 bool IsPinnedLink(HANDLE handle, const CVString& path, HANDLE folder = nullptr);
 
 // Whether the pinned entry itself is a reparse point, told by its handle: then the handle holds the link, never what
