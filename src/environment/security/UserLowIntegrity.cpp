@@ -136,8 +136,12 @@ void CreateUserFolder(const CVString& folder, const RaiseSite& site)
     }
     // One walk makes the base folder when it is missing and goes on down, each folder held as soon as it exists.
     win32::PinnedFolders pinned = PinBaseFolder(false);
-    if (pinned.StoppedAtMissingFolder() && (pinned = PinBaseFolder(true)))
-        GrantBaseFolder(pinned);
+    if (pinned.StoppedAtMissingFolder())
+    {
+        pinned = PinBaseFolder(true);
+        if (pinned)
+            GrantBaseFolder(pinned);
+    }
     pinned.DescendPath(folder, true);
     if (pinned.StoppedAtLink())
         Raise<ExceptionUserFailure>(site, L"A low-integrity folder is a link and is not used: " + folder);
