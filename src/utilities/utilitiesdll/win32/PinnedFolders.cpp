@@ -74,6 +74,20 @@ DWORD AttributesOf(HANDLE handle)
     return information.FileAttributes;
 }
 
+// The number of the file on its volume, which tells two handles of one file apart from those of two files: the path
+// reaches another volume only through a reparse point. knNoIndex when it cannot be read.
+constexpr LONGLONG knNoIndex = -1;
+
+LONGLONG IndexOf(HANDLE handle)
+{
+    FILE_INTERNAL_INFORMATION information{};
+    IO_STATUS_BLOCK status{};
+    return NT_SUCCESS(
+               ::NtQueryInformationFile(handle, &status, &information, sizeof(information), FileInternalInformation))
+               ? information.IndexNumber.QuadPart
+               : knNoIndex;
+}
+
 UniqueHandle Refused()
 {
     ::SetLastError(ERROR_ACCESS_DENIED);
@@ -324,12 +338,8 @@ bool PinnedFolders::LeadsTo(HANDLE file, const CVString& name) const
     const UniqueHandle named(::CreateFileW(JoinPath(Path(), name), FILE_READ_ATTRIBUTES, kdwShareAll, nullptr,
                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                                            nullptr));
-    FILE_ID_INFO reached{};
-    FILE_ID_INFO held{};
-    return named && ::GetFileInformationByHandleEx(named.Get(), FileIdInfo, &reached, sizeof(reached)) &&
-           ::GetFileInformationByHandleEx(file, FileIdInfo, &held, sizeof(held)) &&
-           reached.VolumeSerialNumber == held.VolumeSerialNumber &&
-           std::memcmp(&reached.FileId, &held.FileId, sizeof(held.FileId)) == 0;
+    const LONGLONG held = IndexOf(file);
+    return named && held != knNoIndex && IndexOf(named.Get()) == held;
 }
 
 bool PinnedFolders::Descend(const CVString& name, bool create, DWORD access)
@@ -369,9 +379,10 @@ bool PinnedFolders::DescendTo(const CVString& name, bool create, DWORD access)
     }
     if (!folder)
     {
+        const DWORD error = ::GetLastError();
         // Where opening a link opens its target, a link whose target is missing does not open at all.
         m_bStoppedAtLink = IsLink(path);
-        m_bStoppedAtMissingFolder = !create && !m_bStoppedAtLink && IsMissing(::GetLastError());
+        m_bStoppedAtMissingFolder = !create && !m_bStoppedAtLink && IsMissing(error);
         return false;
     }
     const DWORD attributes = AttributesOf(folder.Get());
