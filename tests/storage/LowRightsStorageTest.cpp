@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <winternl.h>
 
 namespace
 {
@@ -805,6 +806,33 @@ TEST_F(LowRightsStorageTest, ProbesTheDiskBesideWhatTookTheProbesName)
         EXPECT_THAT(NamesIn(base), UnorderedElementsAre(L"WriteTest.data", Owner()));
         RemoveTree(probe);
     }
+}
+
+// A link whose target is missing, put in the user's new folder the moment it is made: the copy makes nothing there.
+TEST_F(LowRightsStorageTest, CopiesNoPortThroughADanglingLink)
+{
+    const TestPrinter printer;
+    WriteBytes(User::GetSpoolersLowIntegrityFolderPath(true) + printer.Name() + L"\\PrinterPorts\\port.data",
+               Bytes("port"));
+    const CVString target = UserFolder() + L'\\' + printer.Name() + L"\\PrinterPorts";
+    const TempFolder outside;
+    bool planted = false;
+    const auto making =
+        SWAP_IMPORT(NtCreateFile, [&](HANDLE* handle, ACCESS_MASK access, OBJECT_ATTRIBUTES* object,
+                                      IO_STATUS_BLOCK* io, LARGE_INTEGER* size, ULONG attributes, ULONG share,
+                                      ULONG disposition, ULONG options, void* extended, ULONG extendedLength) {
+            const NTSTATUS result = ::NtCreateFile(handle, access, object, io, size, attributes, share, disposition,
+                                                   options, extended, extendedLength);
+            if (!planted && NT_SUCCESS(result) && disposition == FILE_CREATE && Exists(target))
+            {
+                planted = true;
+                LinkFile(target + L"\\port.data", outside / L"made.data");
+            }
+            return result;
+        });
+    EXPECT_FALSE(LowRightsStorage::CopyLowRightsStoragePrinterDataFromSystemUser(printer.Handle()));
+    EXPECT_TRUE(planted);
+    EXPECT_TRUE(HoldsNothing(outside.Path()));
 }
 
 TEST_F(LowRightsStorageTest, HoldsBothTreesWhileItCopiesThePrinterPorts)
