@@ -114,4 +114,24 @@ const Row koBlob("A 64 KB low-rights blob written, pinning and replacement inclu
                          });
                  });
 
+const Row koBlobRead("A low-rights blob read, pinning included, times one raw CreateFileW, ReadFile and CloseHandle of "
+                     "the same file",
+                     AtMost(10), [] {
+                         const IsolatedCommonData common;
+                         LowRightsStorage storage(L"Bench", L"Folder", nullptr, nullptr, nullptr);
+                         const ByteBuffer bytes(std::vector<unsigned char>(256, 'b').data(), 256);
+                         storage.SetLowRightsDataValues(L"blob", bytes, false, nullptr, L".bin");
+                         const CVString file = storage.GetStoragePath(L"blob.bin");
+                         return TimesAsLong(
+                             [&] { storage.GetLowRightsDataValues(L"blob", {}, false, 0, nullptr, L".bin"); },
+                             [&] {
+                                 unsigned char read[512] = {};
+                                 DWORD count = 0;
+                                 const HANDLE handle = ::CreateFileW(file, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                 ::ReadFile(handle, read, sizeof(read), &count, nullptr);
+                                 ::CloseHandle(handle);
+                             });
+                     });
+
 } // namespace

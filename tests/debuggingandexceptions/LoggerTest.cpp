@@ -7,6 +7,8 @@
 #include "support/Test.h"
 #include "utilities/utilitiesdll/foundation/VMutex.h"
 
+#include <aclapi.h>
+#include <functional>
 #include <string>
 
 namespace
@@ -157,6 +159,53 @@ TEST(Logger, OpensNothingThatItCannotNameWhole)
     Logger(file.name, header, true);
     EXPECT_FALSE(Exists(file.name));
     EXPECT_FALSE(Exists(file.path));
+}
+
+// The temporary folder of a service is shared: any user may put a link there, or a file of their own, first.
+TEST(Logger, WritesNothingThroughALinkNorIntoAnotherAccountsFile)
+{
+    const TempFolder outside;
+    const CVString target = outside / L"target.txt";
+    WriteBytes(target, Bytes("kept"));
+    const std::function<void(const CVString&)> plant[] = {
+        [&](const CVString& path) { LinkFile(path, target); },
+        [&](const CVString& path) { ASSERT_TRUE(::CreateHardLinkW(path, target, nullptr)); },
+        [&](const CVString& path) { LinkFile(path, outside / L"missing.txt"); },
+    };
+    for (const auto& make : plant)
+    {
+        LogFile file;
+        make(file.path);
+        CVString header = L"Header";
+        Logger(file.name, header, true);
+        Logger(file.name, header, false);
+        EXPECT_EQ(ReadBytes(target), Bytes("kept"));
+        EXPECT_THAT(NamesIn(outside.Path()), testing::ElementsAre(L"target.txt"));
+        RemoveTree(file.path);
+    }
+
+    LogFile file;
+    WriteBytes(file.path, Bytes("theirs"));
+    {
+        // A file that another account owns; the SID of the world stands for that account.
+        const auto owner = SWAP_IMPORT(GetSecurityInfo, [](HANDLE, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID* sid,
+                                                           PSID*, PACL*, PACL*, PSECURITY_DESCRIPTOR* descriptor) {
+            SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+            PSID everyone = nullptr;
+            ::AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
+            *descriptor = ::LocalAlloc(LPTR, ::GetLengthSid(everyone));
+            ::CopySid(::GetLengthSid(everyone), *descriptor, everyone);
+            ::FreeSid(everyone);
+            *sid = *descriptor;
+            return static_cast<DWORD>(ERROR_SUCCESS);
+        });
+        CVString header = L"Header";
+        Logger(file.name, header, true);
+    }
+    EXPECT_EQ(ReadBytes(file.path), Bytes("theirs"));
+    CVString header = L"Mine";
+    Logger(file.name, header, true);
+    EXPECT_NE(file.Text().find("Mine"), std::string::npos);
 }
 
 CHILD_ROUTINE(AbandonMutex)

@@ -101,6 +101,10 @@ TEST(StoredNames, OfAPort)
 {
     const Conversion cases[] = {{L" con ", L"con_port"},
                                 {L"lpt9,x", L"lpt9_port"},
+                                {L"com\u00B9", L"com\u00B9_port"},
+                                {L"LPT\u00B3", L"LPT\u00B3_port"},
+                                {L"conin$", L"conin$_port"},
+                                {L"CONOUT$", L"CONOUT$_port"},
                                 {L".", L"._port"},
                                 {L"..", L".._port"},
                                 {L"COM10", L"COM10"},

@@ -305,15 +305,21 @@ TEST(UserFolders, AreSharedWithTheSpoolerAndReportAFailedGrant)
     EXPECT_EQ(calls, 2);
 }
 
-TEST(UserFolders, GrantNothingThroughALink)
+// On a machine where the driver has not made its folders yet, any user may make them first, as links.
+TEST(UserFolders, MakeAndGrantNothingThroughALinkOnTheWayToTheBaseFolder)
 {
-    const TempFolder target;
-    const IsolatedCommonData common;
-    MakeFolder(common.Path() + L"\\Vorla\\PrinterDriver\\V5.0");
-    LinkFolder(common.LowIntegrityBase(), target.Path());
-    SecurityRecorder folder(L"D:(A;;0x1;;;SY)");
-    EXPECT_FALSE(User::CreateBaseLowIntegrityFolderPathAndSetAccessControl());
-    EXPECT_THAT(folder.Writes(), IsEmpty());
+    for (const wchar_t* link :
+         {L"Vorla", L"Vorla\\PrinterDriver", L"Vorla\\PrinterDriver\\V5.0", L"Vorla\\PrinterDriver\\V5.0\\Low2"})
+    {
+        const TempFolder target;
+        const IsolatedCommonData common;
+        LinkFolder(common / link, target.Path());
+        SecurityRecorder folder(L"D:(A;;0x1;;;SY)");
+        EXPECT_FALSE(User::CreateBaseLowIntegrityFolderPathAndSetAccessControl()) << link;
+        EXPECT_THROW(User::GetCurrentUsersLowIntegrityFolderPath(true, false), ExceptionUserFailure) << link;
+        EXPECT_THAT(folder.Writes(), IsEmpty()) << link;
+        EXPECT_TRUE(HoldsNothing(target.Path())) << link;
+    }
 }
 
 // Any user may make entries below the base folder, also where another user's folders will be.
@@ -362,17 +368,19 @@ TEST(UserFolders, HoldEachFolderTheyMakeUntilTheLastIsMade)
     Intruder intruder(target.Path(), {});
     long status = 0;
     const CVString folder = User::GetCurrentUsersFolderPathForPtPcCache(nullptr, L"A", false, status, nullptr);
-    // The folders below the base folder, from the top; the intruder takes each over that exists.
+    // The folders below the common application-data folder, from the top. Any user may rename the base folder and
+    // what lies below it; the intruder tries each of those that exists.
     std::vector<CVString> levels;
-    for (CVString level = folder; level.GetLength() > common.LowIntegrityBase().GetLength();
+    for (CVString level = folder; level.GetLength() > common.Path().GetLength();
          level = level.Left(level.ReverseFind(L'\\')))
         levels.insert(levels.begin(), level);
+    const std::vector<CVString> changeable(levels.begin() + 3, levels.end());
     size_t made = 0;
     const auto making =
         SWAP_IMPORT(NtCreateFile, [&](HANDLE* handle, ACCESS_MASK access, OBJECT_ATTRIBUTES* object,
                                       IO_STATUS_BLOCK* io, LARGE_INTEGER* size, ULONG attributes, ULONG share,
                                       ULONG disposition, ULONG options, void* extended, ULONG extendedLength) {
-            intruder.TryToTakeOver(levels);
+            intruder.TryToTakeOver(changeable);
             const NTSTATUS result = ::NtCreateFile(handle, access, object, io, size, attributes, share, disposition,
                                                    options, extended, extendedLength);
             made += disposition == FILE_CREATE && NT_SUCCESS(result);

@@ -2,16 +2,19 @@
 
 #include "environment/security/ResourceAccessControl.h"
 #include "environment/security/User.h"
+#include "support/ChildProcess.h"
 #include "support/Faults.h"
 #include "support/Files.h"
 #include "support/ImportSwap.h"
 #include "support/IsolatedCommonData.h"
 #include "support/Registry.h"
+#include "support/TakeOver.h"
 #include "support/Test.h"
 #include "support/TestPrinter.h"
 
 #include <functional>
 #include <optional>
+#include <winternl.h>
 
 namespace
 {
@@ -363,7 +366,13 @@ TEST_F(LowRightsStorageTest, StoresBlobsPlainCompressedOrScrambled)
 
 TEST_F(LowRightsStorageTest, FollowsAFailedProbeInEveryInstance)
 {
-    MakeFolder(m_oCommon.LowIntegrityBase() + L"\\WriteTest.data");
+    {
+        const auto full = SWAP_IMPORT(WriteFile, [](auto...) {
+            ::SetLastError(ERROR_DISK_FULL);
+            return FALSE;
+        });
+        EXPECT_TRUE(LowRightsStorage(L"P", L"F", nullptr, nullptr, nullptr).IsDiskReadOnly());
+    }
     for (int round = 0; round < 2; ++round)
     {
         LowRightsStorage storage(L"P", L"F", nullptr, nullptr, nullptr);
@@ -476,7 +485,7 @@ TEST_F(LowRightsStorageTest, NeverWritesThroughALinkBelowTheBaseFolderNorUsesOne
         }
 
         // Its readers, too, give the defaults.
-        EXPECT_EQ(storage->GetLongValue(nullptr, L"k", 9), linkFirst ? 9 : 7) << link;
+        EXPECT_EQ(storage->GetLongValue(nullptr, L"k", 9), 9) << link;
         EXPECT_FALSE(storage->SetLongValue(nullptr, L"k", 1)) << link;
         EXPECT_FALSE(storage->SetLowRightsDataValues(L"b", Bytes("b"), false, L"Empty", nullptr)) << link;
         storage.reset();
@@ -573,6 +582,107 @@ TEST_F(LowRightsStorageTest, HoldsWhatItCheckedUntilItsWorkIsDone)
     EXPECT_TRUE(outside.IsUntouched());
 }
 
+// Every user may rename the base folder and what lies below it, and on a fresh machine make the folders above it
+// first: a link at any level from the common application-data folder down leads nothing anywhere.
+TEST_F(LowRightsStorageTest, UsesNothingThroughALinkAtAnyLevelOfTheSharedFolders)
+{
+    LowRightsStorage storage(L"P", L"F", nullptr, nullptr, nullptr);
+    ASSERT_TRUE(storage.SetLongValue(nullptr, L"k", 42));
+    ASSERT_TRUE(storage.SetLowRightsDataValues(L"b", Bytes("X"), false, nullptr, L".bin"));
+    EXPECT_EQ(storage.GetLongValue(nullptr, L"k", 0), 42);
+    EXPECT_EQ(storage.GetLowRightsDataValues(L"b", {}, false, 0, nullptr, L".bin"), Bytes("X"));
+    const CVString data = UserFolder() + L"\\F";
+    for (const wchar_t* level :
+         {L"Vorla\\PrinterDriver\\V5.0\\Low2", L"Vorla\\PrinterDriver\\V5.0", L"Vorla\\PrinterDriver", L"Vorla"})
+    {
+        // The level moved aside, and a link put in its place to a copy that holds other values.
+        const CVString path = m_oCommon / level;
+        const TempFolder copies;
+        const CVString copy = copies / L"copy";
+        ASSERT_EQ(RunHostCommand({L"cp", L"-r", HostPath(path), HostPath(copies.Path()) + L"/copy"}), 0);
+        const CVString copied = copy + data.Mid(path.GetLength());
+        WriteBytes(copied + L"\\P.data", Bytes("[Data]\r\nk=99\r\n"));
+        WriteBytes(copied + L"\\b.bin", Bytes("Y"));
+        ASSERT_TRUE(::MoveFileW(path, path + L".aside")) << level;
+        LinkFolder(path, copy);
+
+        EXPECT_FALSE(storage.SetLongValue(nullptr, L"k", 1)) << level;
+        EXPECT_FALSE(storage.SetLowRightsDataValues(L"b", Bytes("Z"), false, nullptr, L".bin")) << level;
+        EXPECT_EQ(storage.GetLongValue(nullptr, L"k", 9), 9) << level;
+        EXPECT_EQ(storage.GetLowRightsDataValues(L"b", Bytes("d"), false, 0, nullptr, L".bin"), Bytes("d")) << level;
+        EXPECT_FALSE(storage.DeleteLowRightsData(L"b", nullptr, L".bin")) << level;
+        EXPECT_FALSE(storage.DeleteLowRightsData()) << level;
+        EXPECT_FALSE(storage.DeleteLowRightsStorageFolder(false, true)) << level;
+        EXPECT_FALSE(storage.DeleteLowRightsStorageFolder(true, true)) << level;
+        EXPECT_EQ(ReadBytes(copied + L"\\P.data"), Bytes("[Data]\r\nk=99\r\n")) << level;
+        EXPECT_EQ(ReadBytes(copied + L"\\b.bin"), Bytes("Y")) << level;
+        EXPECT_THAT(NamesIn(copied), UnorderedElementsAre(L"P.data", L"b.bin")) << level;
+
+        RemoveTree(path);
+        ASSERT_TRUE(::MoveFileW(path + L".aside", path)) << level;
+    }
+    EXPECT_EQ(storage.GetLongValue(nullptr, L"k", 0), 42);
+}
+
+// On a machine where the driver has not made its folders yet, any user may make them first.
+TEST_F(LowRightsStorageTest, MakesNothingThroughALinkMadeBeforeItsFirstWrite)
+{
+    const TempFolder target;
+    LinkFolder(m_oCommon / L"Vorla", target.Path());
+    LowRightsStorage storage(L"P", L"F", nullptr, nullptr, nullptr);
+    EXPECT_FALSE(storage.SetLongValue(nullptr, L"k", 1));
+    EXPECT_FALSE(storage.SetLowRightsDataValues(L"b", Bytes("b"), false, nullptr, L".bin"));
+    EXPECT_EQ(storage.GetLongValue(nullptr, L"k", 9), 9);
+    EXPECT_EQ(storage.GetLowRightsDataValues(L"b", Bytes("d"), false, 0, nullptr, L".bin"), Bytes("d"));
+    EXPECT_TRUE(HoldsNothing(target.Path()));
+}
+
+// Calls that must go by path follow wherever the path leads by then. A folder made a link after the file in it was
+// checked: what they write lands in the held folder or nowhere, and what they read comes from there or is the default.
+TEST_F(LowRightsStorageTest, GoesByPathOnlyWhereThePathStillLeadsToTheHeldFolder)
+{
+    const struct
+    {
+        std::function<bool(LowRightsStorage&)> call;
+        const wchar_t* file;
+        bool reads;
+    } cases[] = {
+        {[](LowRightsStorage& storage) { return storage.SetLongValue(nullptr, L"k", 1); }, L"P.data", false},
+        {[](LowRightsStorage& storage) { return storage.SetStringValue(L"new", L"k", L"1"); }, L"P.data", false},
+        {[](LowRightsStorage& storage) { return storage.DeleteValue(nullptr, L"k"); }, L"P.data", false},
+        {[](LowRightsStorage& storage) {
+             return storage.SetLowRightsDataValues(L"b", Bytes("1"), false, nullptr, L".bin");
+         },
+         L"b.bin", false},
+        {[](LowRightsStorage& storage) { return storage.GetLongValue(nullptr, L"k", 9) == 7; }, L"P.data", true},
+        {[](LowRightsStorage& storage) {
+             return storage.GetLowRightsDataValues(L"b", {}, false, 0, nullptr, L".bin") == Bytes("7");
+         },
+         L"b.bin", true},
+    };
+    int index = 0;
+    for (const auto& [call, file, reads] : cases)
+    {
+        const CVString folder = CVString::FormatString(L"F%d", ++index);
+        const CVString data = UserFolder() + L'\\' + folder;
+        LowRightsStorage storage(L"P", folder, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(storage.SetLongValue(nullptr, L"k", 2));
+        ASSERT_TRUE(storage.SetLowRightsDataValues(L"b", Bytes("2"), false, nullptr, L".bin"));
+        const TempFolder target;
+        WriteBytes(target / L"P.data", Bytes("[Data]\r\nk=7\r\n"));
+        WriteBytes(target / L"b.bin", Bytes("7"));
+
+        const HeldFolderTakeOver takeOver(data, target.Path(), data + L'\\' + file);
+        const bool answer = call(storage);
+        ASSERT_TRUE(takeOver.Moved()) << index;
+        EXPECT_FALSE(reads && answer) << index << ": read through the link";
+        EXPECT_THAT(NamesIn(target.Path()), UnorderedElementsAre(L"P.data", L"b.bin")) << index;
+        EXPECT_EQ(ReadBytes(target / L"P.data"), Bytes("[Data]\r\nk=7\r\n")) << index;
+        EXPECT_EQ(ReadBytes(target / L"b.bin"), Bytes("7")) << index;
+        RemoveTree(data);
+    }
+}
+
 // A link put in place of a folder after the storage was made: nothing is deleted through it.
 TEST_F(LowRightsStorageTest, DeletesNothingThroughALinkBelowTheBaseFolder)
 {
@@ -637,15 +747,107 @@ TEST_F(LowRightsStorageTest, NeitherWritesNorDeletesAFileThatHasAnotherName)
     EXPECT_THAT(NamesIn(UserFolder() + L"\\F"), UnorderedElementsAre(L"P.data", L"b.bin"));
 }
 
-TEST_F(LowRightsStorageTest, NeverProbesTheDiskThroughAFileThatHasAnotherName)
+// A link to a file, which anyone may put at a name below the base folder, leads wherever its maker chose. Where the
+// system opens the target through it, only the name of what was opened tells it.
+TEST_F(LowRightsStorageTest, NeitherReadsWritesNorDeletesThroughALinkToAFile)
 {
     const Outside outside;
-    const CVString probe = m_oCommon.LowIntegrityBase() + L"\\WriteTest.data";
-    MakeFolder(m_oCommon.LowIntegrityBase());
-    ASSERT_TRUE(::CreateHardLinkW(probe, outside.File(), nullptr));
-    EXPECT_TRUE(LowRightsStorage(L"P", L"F", nullptr, nullptr, nullptr).IsDiskReadOnly());
-    EXPECT_TRUE(outside.IsUntouched());
-    EXPECT_TRUE(Exists(probe));
+    const CVString data = UserFolder() + L"\\F";
+    // A link whose target is missing must not have it made. The INI file may take the link's place: what matters is
+    // where nothing may land.
+    const struct
+    {
+        CVString target;
+        bool refused;
+    } cases[] = {{outside.File(), true}, {outside.Folder() + L"\\missing.data", false}};
+    for (const auto& [target, refused] : cases)
+    {
+        LowRightsStorage storage(L"P", L"F", nullptr, nullptr, nullptr);
+        ASSERT_TRUE(storage.SetLowRightsDataValues(L"b", Bytes("b"), false, nullptr, L".bin"));
+        for (const CVString& file : {data + L"\\P.data", data + L"\\b.bin"})
+        {
+            RemoveTree(file);
+            LinkFile(file, target);
+        }
+
+        EXPECT_EQ(storage.GetLongValue(nullptr, L"k", 9), 9) << target;
+        EXPECT_EQ(storage.GetLowRightsDataValues(L"b", Bytes("d"), false, 0, nullptr, L".bin"), Bytes("d")) << target;
+        EXPECT_EQ(storage.GetLowRightsDataValuesFromFile(L"b", FILE_SHARE_READ, 0, 1, Bytes("d"), nullptr, L".bin"),
+                  Bytes("d"))
+            << target;
+        ByteBuffer scrambled = Bytes("x");
+        EXPECT_FALSE(storage.SetLowRightsDataValues(L"b", Bytes("x"), false, nullptr, L".bin")) << target;
+        EXPECT_FALSE(storage.SetEncryptedLowRightsDataValuesToFile(L"b", scrambled, nullptr, L".bin")) << target;
+        EXPECT_FALSE(storage.SetLowRightsDataValuesToFile(L"b", FILE_SHARE_READ, 0, 1, Bytes("x"), nullptr, L".bin"))
+            << target;
+        const bool written = storage.SetLongValue(nullptr, L"k", 1);
+        EXPECT_FALSE(refused && written) << target;
+        storage.DeleteValue(nullptr, L"k");
+        storage.DeleteKey(nullptr);
+        storage.DeleteLowRightsData(L"b", nullptr, L".bin");
+        storage.DeleteLowRightsData();
+        EXPECT_TRUE(outside.IsUntouched()) << target;
+        // A deletion removes at most the link itself.
+        storage.DeleteLowRightsStorageFolder(false, true);
+        EXPECT_TRUE(outside.IsUntouched()) << target;
+        RemoveTree(data);
+    }
+}
+
+CHILD_ROUTINE(ProbeTheDisk)
+{
+    EXPECT_FALSE(LowRightsStorage(L"P", L"F", nullptr, nullptr, nullptr).IsDiskReadOnly());
+}
+
+// Anyone may take the probe's name first. Since the probe is made once a process, each goes beside it in a process of
+// its own, through nothing found there, and leaves nothing of its own.
+TEST_F(LowRightsStorageTest, ProbesTheDiskBesideWhatTookTheProbesName)
+{
+    const Outside outside;
+    const CVString base = m_oCommon.LowIntegrityBase();
+    const CVString probe = base + L"\\WriteTest.data";
+    const std::function<void()> plant[] = {
+        [&] { MakeFolder(probe); },
+        [&] { ASSERT_TRUE(::CreateHardLinkW(probe, outside.File(), nullptr)); },
+        [&] { LinkFile(probe, outside.File()); },
+        [&] { LinkFolder(probe, outside.Folder()); },
+    };
+    MakeFolder(base);
+    for (const auto& make : plant)
+    {
+        make();
+        RunInChild(ProbeTheDisk);
+        EXPECT_TRUE(outside.IsUntouched());
+        EXPECT_THAT(NamesIn(base), UnorderedElementsAre(L"WriteTest.data", Owner()));
+        RemoveTree(probe);
+    }
+}
+
+// A link whose target is missing, put in the user's new folder the moment it is made: the copy makes nothing there.
+TEST_F(LowRightsStorageTest, CopiesNoPortThroughADanglingLink)
+{
+    const TestPrinter printer;
+    WriteBytes(User::GetSpoolersLowIntegrityFolderPath(true) + printer.Name() + L"\\PrinterPorts\\port.data",
+               Bytes("port"));
+    const CVString target = UserFolder() + L'\\' + printer.Name() + L"\\PrinterPorts";
+    const TempFolder outside;
+    bool planted = false;
+    const auto making =
+        SWAP_IMPORT(NtCreateFile, [&](HANDLE* handle, ACCESS_MASK access, OBJECT_ATTRIBUTES* object,
+                                      IO_STATUS_BLOCK* io, LARGE_INTEGER* size, ULONG attributes, ULONG share,
+                                      ULONG disposition, ULONG options, void* extended, ULONG extendedLength) {
+            const NTSTATUS result = ::NtCreateFile(handle, access, object, io, size, attributes, share, disposition,
+                                                   options, extended, extendedLength);
+            if (!planted && NT_SUCCESS(result) && disposition == FILE_CREATE && Exists(target))
+            {
+                planted = true;
+                LinkFile(target + L"\\port.data", outside / L"made.data");
+            }
+            return result;
+        });
+    EXPECT_FALSE(LowRightsStorage::CopyLowRightsStoragePrinterDataFromSystemUser(printer.Handle()));
+    EXPECT_TRUE(planted);
+    EXPECT_TRUE(HoldsNothing(outside.Path()));
 }
 
 TEST_F(LowRightsStorageTest, HoldsBothTreesWhileItCopiesThePrinterPorts)

@@ -111,12 +111,21 @@ void RemoveTree(const CVString& path)
 
 void LinkFolder(const CVString& link, const CVString& target)
 {
-    MakeFolder(ParentOf(link));
-    Require(RunHostCommand({L"ln", L"-s", HostPath(target), HostPath(link)}) == 0, link);
+    LinkFile(link, target);
 }
 
-Intruder::Intruder(CVString folderTarget, CVString fileTarget)
-    : m_csFolderTarget(std::move(folderTarget)), m_csFileTarget(std::move(fileTarget))
+void LinkFile(const CVString& link, const CVString& target)
+{
+    MakeFolder(ParentOf(link));
+    // A target that does not exist has no host name of its own: its folder's is used.
+    const int name = target.ReverseFind(L'\\');
+    const CVString hostTarget =
+        Exists(target) ? HostPath(target) : HostPath(target.Left(name)) + L'/' + target.Mid(name + 1);
+    Require(RunHostCommand({L"ln", L"-s", hostTarget, HostPath(link)}) == 0, link);
+}
+
+Intruder::Intruder(CVString folderTarget, CVString fileTarget, FileLink fileLink)
+    : m_csFolderTarget(std::move(folderTarget)), m_csFileTarget(std::move(fileTarget)), m_eFileLink(fileLink)
 {
 }
 
@@ -131,6 +140,8 @@ void Intruder::TryToTakeOver(const std::vector<CVString>& entries)
         m_vcsTaken.push_back(entry);
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
             LinkFolder(entry, m_csFolderTarget);
+        else if (m_eFileLink == FileLink::Symbolic)
+            LinkFile(entry, m_csFileTarget);
         else
             Require(::CreateHardLinkW(entry, m_csFileTarget, nullptr), entry);
     }

@@ -39,13 +39,23 @@ void RemoveTree(const CVString& path);
 
 // Makes link a reparse point that leads to the folder target.
 void LinkFolder(const CVString& link, const CVString& target);
+// Makes link a link to the file target, which need not exist. The system opens the target through it, and shows no
+// reparse point, neither by its handle nor by its path.
+void LinkFile(const CVString& link, const CVString& target);
 
 // Another user of a folder that everyone may change, who renames an entry away and puts a link in its place: for a
-// folder a link to the folder target, for a file a hard link to the file target. What cannot be renamed stays.
+// folder a link to the folder target, for a file a hard link to the file target, or a link to it. What cannot be
+// renamed stays.
 class Intruder
 {
 public:
-    Intruder(CVString folderTarget, CVString fileTarget);
+    enum class FileLink
+    {
+        Hard,
+        Symbolic,
+    };
+
+    Intruder(CVString folderTarget, CVString fileTarget, FileLink fileLink = FileLink::Hard);
 
     // Tries each entry that exists, in turn.
     void TryToTakeOver(const std::vector<CVString>& entries);
@@ -55,6 +65,7 @@ public:
 private:
     CVString m_csFolderTarget;
     CVString m_csFileTarget;
+    FileLink m_eFileLink;
     std::vector<CVString> m_vcsTaken;
 };
 

@@ -14,6 +14,7 @@ public:
     // Both without a trailing backslash. The low-integrity base folder does not exist at first.
     const CVString& Path() const { return m_oFolder.Path(); }
     CVString LowIntegrityBase() const { return m_oFolder / L"Vorla\\PrinterDriver\\V5.0\\Low2"; }
+    CVString operator/(const CVString& relativePath) const { return m_oFolder / relativePath; }
 
     // In a child process, takes up the parent's isolated folder if it has one.
     static void JoinParent();

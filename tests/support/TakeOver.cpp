@@ -24,3 +24,17 @@ FolderTakeOver::FolderTakeOver(const CVString& folder, const CVString& target)
     : m_poState(std::make_shared<State>(State{folder, Intruder(target, {})})), m_oCheck(TakeOverAfterCheck(m_poState))
 {
 }
+
+HeldFolderTakeOver::HeldFolderTakeOver(const CVString& folder, const CVString& target, const CVString& when)
+    : m_poState(std::make_shared<State>(State{folder, target, when})),
+      m_oCheck(SWAP_IMPORT(GetFileAttributesW, [state = m_poState](const wchar_t* path) {
+          const DWORD attributes = ::GetFileAttributesW(path);
+          if (!state->moved && state->when.CompareNoCase(path) == 0)
+          {
+              state->moved = RunHostCommand({L"mv", HostPath(state->folder), HostPath(state->folder) + L".taken"}) == 0;
+              LinkFolder(state->folder, state->target);
+          }
+          return attributes;
+      }))
+{
+}

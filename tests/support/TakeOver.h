@@ -31,3 +31,29 @@ private:
     std::shared_ptr<State> m_poState;
     ImportSwap m_oCheck;
 };
+
+// A user who, on Windows, makes a held folder a mount point: every path then leads through it, while the handles that
+// hold the folder keep the real one. The first time the library asks for the attributes of the entry when, and once
+// it has its answer, the folder is renamed from the host side, which no handle stops, and a link to the target put in
+// its place.
+class HeldFolderTakeOver
+{
+public:
+    HeldFolderTakeOver(const CVString& folder, const CVString& target, const CVString& when);
+
+    // Whether the folder was moved, and where it went.
+    bool Moved() const { return m_poState->moved; }
+    CVString MovedTo() const { return m_poState->folder + L".taken"; }
+
+private:
+    struct State
+    {
+        CVString folder;
+        CVString target;
+        CVString when;
+        bool moved = false;
+    };
+
+    std::shared_ptr<State> m_poState;
+    ImportSwap m_oCheck;
+};

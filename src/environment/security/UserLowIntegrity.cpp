@@ -42,24 +42,48 @@ bool OpenToAllUsers(ResourceAccessControl& object, DWORD rights)
     return granted;
 }
 
-// Any user may have put a link there, and its target must not be opened to all users. Held first, the folder can
-// no longer be swapped for one once it is checked.
-win32::UniqueHandle OpenFolderUnlessLink(const CVString& path)
+// Only administrators may change the common application-data folder. Any user may make its folders of the driver,
+// on a machine where the driver has not made them yet, so each is held and checked from there down.
+CVString CommonDataFolder()
 {
-    win32::UniqueHandle folder = win32::OpenPinned(path, READ_CONTROL | WRITE_DAC | WRITE_OWNER);
-    if (folder && win32::IsPinnedLink(folder.Get(), path))
-    {
-        ::SetLastError(ERROR_ACCESS_DENIED);
-        return {};
-    }
-    return folder;
+    // The root does not matter here, and choosing one would ask what kind of process this is.
+    return User(HKEY_LOCAL_MACHINE, {}).GetPersonalFolderPath(CSIDL_COMMON_APPDATA);
 }
+
+constexpr const wchar_t* kaszBaseParents[] = {L"Vorla", L"PrinterDriver", L"V5.0"};
+constexpr wchar_t kszBaseName[] = L"Low2";
 
 CVString BaseFolder(const wchar_t* name, bool trailingSlash)
 {
-    // The root does not matter here, and choosing one would ask what kind of process this is.
-    const CVString common = User(HKEY_LOCAL_MACHINE, {}).GetPersonalFolderPath(CSIDL_COMMON_APPDATA);
-    return common + L"\\Vorla\\PrinterDriver\\V5.0\\" + name + (trailingSlash ? L"\\" : L"");
+    CVString path = CommonDataFolder();
+    for (const wchar_t* parent : kaszBaseParents)
+        path += CVString(L"\\") + parent;
+    return path + L'\\' + name + (trailingSlash ? L"\\" : L"");
+}
+
+// What giving the base folder its rights and label takes.
+constexpr DWORD kdwGrantAccess = READ_CONTROL | WRITE_DAC | WRITE_OWNER;
+
+// Holds every folder from the common application-data folder down to the base folder; when create is set each is
+// made when missing, and the base folder is held so that it can be given its rights. A link at any level is neither
+// entered nor handed on.
+win32::PinnedFolders PinBaseFolder(bool create)
+{
+    const CVString common = CommonDataFolder();
+    win32::PinnedFolders pinned(common, common, false);
+    for (const wchar_t* parent : kaszBaseParents)
+        pinned.Descend(parent, create);
+    pinned.Descend(kszBaseName, create, create ? kdwGrantAccess : 0);
+    if (!pinned && pinned.StoppedAtLink())
+        ::SetLastError(ERROR_ACCESS_DENIED);
+    return pinned;
+}
+
+// Every user may then make, rename and delete entries in it, at any integrity level.
+bool GrantBaseFolder(const win32::PinnedFolders& base)
+{
+    ResourceAccessControl folder(SE_FILE_OBJECT, base.Handle());
+    return OpenToAllUsers(folder, kdwFolderRights);
 }
 
 CVString FolderOf(const CVString& owner, bool create, bool trailingSlash, const RaiseSite& site)
@@ -73,12 +97,12 @@ CVString FolderOf(const CVString& owner, bool create, bool trailingSlash, const 
 
 } // namespace
 
-bool IsLinkBelowLowIntegrityBase(const CVString& path)
+bool IsLinkOnLowIntegrityPath(const CVString& path)
 {
-    const CVString base = User::GetBaseLowIntegrityFolderPathCreatedAtInstall(true);
-    if (path.FindNoCase(base) != 0)
+    const CVString common = CommonDataFolder();
+    if (path.FindNoCase(User::GetBaseLowIntegrityFolderPathCreatedAtInstall(true)) != 0)
         return false;
-    for (int end = base.GetLength(); end < path.GetLength(); ++end)
+    for (int end = common.GetLength() + 1; end < path.GetLength(); ++end)
     {
         end = path.Find(L'\\', end);
         if (end < 0)
@@ -91,7 +115,15 @@ bool IsLinkBelowLowIntegrityBase(const CVString& path)
 
 win32::PinnedFolders PinBelowLowIntegrityBase(const CVString& folder, bool create)
 {
-    return {User::GetBaseLowIntegrityFolderPathCreatedAtInstall(true), folder, create};
+    win32::PinnedFolders pinned = PinBaseFolder(false);
+    pinned.DescendPath(folder, create);
+    return pinned;
+}
+
+bool EnsureLowIntegrityBase()
+{
+    const win32::PinnedFolders base = PinBaseFolder(false);
+    return base || (base.StoppedAtMissingFolder() && User::CreateBaseLowIntegrityFolderPathAndSetAccessControl());
 }
 
 void CreateUserFolder(const CVString& folder, const RaiseSite& site)
@@ -102,9 +134,16 @@ void CreateUserFolder(const CVString& folder, const RaiseSite& site)
         OperatingSystem::CreateDirectoryW(folder);
         return;
     }
-    if (VFolder::DoesFolderExist(base) != 1)
-        User::CreateBaseLowIntegrityFolderPathAndSetAccessControl();
-    if (PinBelowLowIntegrityBase(folder, true).StoppedAtLink())
+    // One walk makes the base folder when it is missing and goes on down, each folder held as soon as it exists.
+    win32::PinnedFolders pinned = PinBaseFolder(false);
+    if (pinned.StoppedAtMissingFolder())
+    {
+        pinned = PinBaseFolder(true);
+        if (pinned)
+            GrantBaseFolder(pinned);
+    }
+    pinned.DescendPath(folder, true);
+    if (pinned.StoppedAtLink())
         Raise<ExceptionUserFailure>(site, L"A low-integrity folder is a link and is not used: " + folder);
 }
 
@@ -121,14 +160,8 @@ CVString User::GetBaseLowIntegrityFolderPathCreatedAtInstallOld(bool trailingSla
 bool User::CreateBaseLowIntegrityFolderPathAndSetAccessControl()
 {
     ::SetLastError(ERROR_SUCCESS);
-    const CVString path = GetBaseLowIntegrityFolderPathCreatedAtInstall(false);
-    if (!OperatingSystem::CreateDirectoryW(path))
-        return false;
-    const win32::UniqueHandle handle = OpenFolderUnlessLink(path);
-    if (!handle)
-        return false;
-    ResourceAccessControl folder(SE_FILE_OBJECT, handle.Get());
-    return OpenToAllUsers(folder, kdwFolderRights);
+    const win32::PinnedFolders base = PinBaseFolder(true);
+    return base && GrantBaseFolder(base);
 }
 
 bool User::CreateBaseLowIntegrityRegSubkeyAndSetAccessControl()

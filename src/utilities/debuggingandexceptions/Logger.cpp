@@ -3,6 +3,8 @@
 #include "utilities/debuggingandexceptions/internal/DriverSwitch.h"
 #include "utilities/utilitiesdll/foundation/internal/SharedMutexWait.h"
 #include "utilities/utilitiesdll/foundation/VMutex.h"
+#include "utilities/utilitiesdll/win32/Accounts.h"
+#include "utilities/utilitiesdll/win32/PinnedFolders.h"
 
 namespace
 {
@@ -38,6 +40,22 @@ CVString LogPath(const CVString& fileName)
     return path.GetLength() < MAX_PATH ? path : CVString();
 }
 
+// The log file, opened or made inside its held folder. The temporary folder of a service is shared, and any user may
+// have put a link or a file of their own at that name first: a log that is a link, a file with another name, or owned
+// by another account than the caller's, SYSTEM or the Administrators, is not opened.
+HANDLE OpenLogFile(const CVString& path, const CVString& fileName, bool overwrite)
+{
+    const int name = path.ReverseFind(L'\\');
+    const win32::PinnedFolders folder(path.Left(path.GetLength() - fileName.GetLength()), path.Left(name), false);
+    win32::UniqueHandle file = folder.OpenFile(path.Mid(name + 1), true, GENERIC_WRITE | READ_CONTROL);
+    if (!file || !win32::IsOwnedByCallerOrSystem(file.Get()))
+        return INVALID_HANDLE_VALUE;
+    if (overwrite && (::SetFilePointer(file.Get(), 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+                      !::SetEndOfFile(file.Get())))
+        return INVALID_HANDLE_VALUE;
+    return file.Release();
+}
+
 } // namespace
 
 Logger::Logger() = default;
@@ -63,8 +81,7 @@ void Logger::OpenFile(CVString& fileName, CVString& header, bool overwrite)
         const CVString path = LogPath(m_csFileName);
         if (path.IsEmpty())
             return;
-        m_hFile = ::CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                overwrite ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        m_hFile = OpenLogFile(path, m_csFileName, overwrite);
         if (IsOpen())
             LogNewEvent(header, false);
     }

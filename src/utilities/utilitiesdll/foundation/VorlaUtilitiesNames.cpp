@@ -24,9 +24,12 @@ constexpr Escape kaFinalEscapes[] = {{L" ", L"&SP&"}, {L".", L"&DT&"}};
 
 constexpr std::wstring_view kszNotInFileNames = L"\\/:?\"<>|";
 
+// The system also takes the superscript digits one to three for device numbers.
 constexpr const wchar_t* kaReservedFileNames[] = {
-    L".",    L"..",   L"CON",  L"PRN",  L"AUX",  L"NUL",  L"COM1", L"COM2", L"COM3", L"COM4", L"COM5", L"COM6",
-    L"COM7", L"COM8", L"COM9", L"LPT1", L"LPT2", L"LPT3", L"LPT4", L"LPT5", L"LPT6", L"LPT7", L"LPT8", L"LPT9"};
+    L".",         L"..",        L"CON",  L"PRN",       L"AUX",       L"NUL",       L"COM1",   L"COM2",
+    L"COM3",      L"COM4",      L"COM5", L"COM6",      L"COM7",      L"COM8",      L"COM9",   L"COM\u00B9",
+    L"COM\u00B2", L"COM\u00B3", L"LPT1", L"LPT2",      L"LPT3",      L"LPT4",      L"LPT5",   L"LPT6",
+    L"LPT7",      L"LPT8",      L"LPT9", L"LPT\u00B9", L"LPT\u00B2", L"LPT\u00B3", L"CONIN$", L"CONOUT$"};
 
 CVString EscapedForKeyName(CVString name)
 {

@@ -36,23 +36,30 @@ void EnsureBaseFolder(LowRightsStorage::_StatusCheckEnum& status)
 {
     RevertToPrinterSelfWrapper self;
     self.RemoveImpersonationTokenOnlyIfInSpooler();
-    if (VFolder::DoesFolderExist(User::GetBaseLowIntegrityFolderPathCreatedAtInstall(true)) != 1 &&
-        !User::CreateBaseLowIntegrityFolderPathAndSetAccessControl())
+    if (!EnsureLowIntegrityBase())
         status = LowRightsStorage::SCE_READ_ONLY;
     self.RestoreImpersonationToken();
 }
 
-// Whether the probe file can be written and deleted in the base folder. The data folder is made on the way.
+// Whether a probe file can be written and deleted in the base folder, all through its handle. The data folder is
+// made on the way.
 LowRightsStorage::_StatusCheckEnum ProbeDisk(const CVString& dataFolder)
 {
     PinBelowLowIntegrityBase(dataFolder, true);
-    const CVString base = User::GetBaseLowIntegrityFolderPathCreatedAtInstall(false);
-    const CVString probe = win32::JoinPath(base, kszProbeFile);
-    const win32::PinnedFolders folder = PinBelowLowIntegrityBase(base, false);
-    bool written = false;
-    if (win32::UniqueHandle file = folder ? win32::OpenPinnedFile(probe, true) : win32::UniqueHandle())
-        written = UTF8Ini().WritePrivateProfileInt(kszProbeSection, kszProbeKey, 1, probe);
-    const bool writable = written && win32::DeletePinnedFile(probe);
+    const win32::PinnedFolders base =
+        PinBelowLowIntegrityBase(User::GetBaseLowIntegrityFolderPathCreatedAtInstall(false), false);
+    constexpr DWORD kdwProbeAccess = GENERIC_WRITE | DELETE;
+    win32::UniqueHandle file = base.OpenFile(kszProbeFile, true, kdwProbeAccess);
+    // Anyone may take the name first, with a folder, a link or a file that may not be deleted, which would make the
+    // storage read-only for the life of the process; a name of the probe's own beside it tells the same.
+    CVString unique;
+    if (!file)
+        file = base.MakeUniqueFile(kszProbePrefix, kdwProbeAccess, unique);
+    const CVString text = CVString(L"[") + kszProbeSection + L"]\r\n" + kszProbeKey + L"=1\r\n";
+    const DWORD size = static_cast<DWORD>(text.GetLength() * sizeof(wchar_t));
+    DWORD written = 0;
+    const bool writable = file && ::WriteFile(file.Get(), text.GetLpcwstr(), size, &written, nullptr) &&
+                          written == size && win32::DeleteByHandle(file.Get());
     return writable ? LowRightsStorage::SCE_WRITABLE : LowRightsStorage::SCE_READ_ONLY;
 }
 
@@ -63,6 +70,39 @@ win32::PinnedFolders PinFolderOf(const CVString& file, const CVString& folder, b
     win32::PinnedFolders pinned = PinBelowLowIntegrityBase(folder, create);
     pinned.DescendPath(file.Left(file.ReverseFind(L'\\')), false);
     return pinned;
+}
+
+PinnedFile::PinnedFile(const CVString& file, const CVString& folder, bool create, DWORD access, DWORD share)
+    : m_oFolders(PinFolderOf(file, folder, create)), m_csName(file.Mid(file.ReverseFind(L'\\') + 1))
+{
+    Open(create, access, share, {});
+}
+
+PinnedFile::PinnedFile(const CVString& file, const CVString& folder, const Maker& make)
+    : m_oFolders(PinFolderOf(file, folder, true)), m_csName(file.Mid(file.ReverseFind(L'\\') + 1))
+{
+    Open(false, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, make);
+}
+
+void PinnedFile::Open(bool create, DWORD access, DWORD share, const Maker& make)
+{
+    if (!m_oFolders)
+    {
+        m_bMissing = !create && !make && m_oFolders.StoppedAtMissingFolder();
+        return;
+    }
+    m_hFile = m_oFolders.OpenFile(m_csName, create, access, share);
+    if (!m_hFile && make && ::GetLastError() == ERROR_FILE_NOT_FOUND && make(m_oFolders, m_csName))
+        m_hFile = m_oFolders.OpenFile(m_csName, false, access, share);
+    m_bMissing = !m_hFile && !create && !make && ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    m_bReached = m_hFile && m_oFolders.LeadsTo(m_hFile.Get(), m_csName);
+}
+
+bool PinnedFile::Remove()
+{
+    m_hFile.Reset();
+    m_bReached = false;
+    return m_oFolders.RemoveFile(m_csName);
 }
 
 LowRightsStorage::LowRightsStorage(HANDLE printer, const wchar_t* printerName, const wchar_t* folder,
@@ -136,7 +176,7 @@ void LowRightsStorage::InitializeObject(HANDLE printer, bool perPrinter, const w
         storage = MakeStoragePath(storage, folder);
         const CVString data = MakeStoragePath(storage, subFolder);
         // Any user may have put it there, to have this user's data, or the spooler's, go where it leads.
-        if (IsLinkBelowLowIntegrityBase(data))
+        if (IsLinkOnLowIntegrityPath(data))
             return false;
         const wchar_t* iniName = !IsEmpty(fileName)    ? fileName
                                  : !IsEmpty(subFolder) ? subFolder
@@ -211,7 +251,7 @@ bool LowRightsStorage::DeleteLowRightsStorageSpecifiedFolder(const CVString& fol
     if (!pinned)
         return false;
     if (recursive)
-        return !IsLinkBelowLowIntegrityBase(folder) && VFolder::DoesFolderExist(folder) == 1 &&
+        return !IsLinkOnLowIntegrityPath(folder) && VFolder::DoesFolderExist(folder) == 1 &&
                OperatingSystem::DeleteDirectoryRecursively(folder, true) == 1;
     // Removed through its own handle, once it is seen to hold nothing: a handle that may delete it stops everyone else
     // from holding the folder while it is open, so it is not asked for a folder that is in use.

@@ -20,12 +20,16 @@ std::unique_ptr<SimpleFile> FileOf(const CVString& path, bool compressed)
     return std::make_unique<SimpleFile>(path);
 }
 
-// What a read gives, or the default after any failure.
+// What a read gives, or the default after any failure. The file and its folders are held first, so that nothing is
+// read through a link or through a file with another name.
 template <class Read>
-ByteBuffer ReadOrDefault(const CVString& path, const ByteBuffer& defaultValue, Read&& read)
+ByteBuffer ReadOrDefault(const CVString& folder, const CVString& path, const ByteBuffer& defaultValue, Read&& read)
 {
     return Quietly(defaultValue, [&] {
-        if (path.IsEmpty() || !SimpleFile::DoesFileExist(path))
+        if (path.IsEmpty())
+            return defaultValue;
+        const PinnedFile file(path, folder, false);
+        if (!file)
             return defaultValue;
         ByteBuffer bytes;
         read(bytes);
@@ -48,13 +52,13 @@ bool IsOwnFileOrFree(const CVString& path)
            !win32::HasOtherNames(file.Get());
 }
 
-// Runs write, which replaces the file whole by its name, while its folders are held and checked: the folder and its
-// sub folder are made when missing. Whatever lies under the name when the new file takes it is replaced as an entry,
-// never written through, and a failed write leaves the old version in place.
+// Runs write, which replaces the file whole by its name, while its folders are held and checked, and checked again
+// right before: the folder and its sub folder are made when missing. Whatever lies under the name when the new file
+// takes it is replaced as an entry, never written through, and a failed write leaves the old version in place.
 bool WriteBlob(const CVString& folder, const CVString& path, const std::function<void()>& write)
 {
     const win32::PinnedFolders folders = PinFolderOf(path, folder, true);
-    if (!folders || !IsOwnFileOrFree(path))
+    if (!folders || !IsOwnFileOrFree(path) || !folders.IsUnchanged())
         return false;
     write();
     return true;
@@ -64,19 +68,36 @@ bool WriteBlob(const CVString& folder, const CVString& path, const std::function
 bool WriteRange(const CVString& folder, const CVString& path, DWORD shareMode, unsigned long offset,
                 unsigned long count, const unsigned char* bytes)
 {
-    const win32::PinnedFolders folders = PinFolderOf(path, folder, true);
-    const win32::UniqueHandle file =
-        folders ? win32::OpenPinnedFile(path, true, GENERIC_WRITE, shareMode) : win32::UniqueHandle();
+    const PinnedFile file(path, folder, true, GENERIC_WRITE, shareMode);
     DWORD written = 0;
     return file &&
-           ::SetFilePointer(file.Get(), static_cast<LONG>(offset), nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
-           (count == 0 || (::WriteFile(file.Get(), bytes, count, &written, nullptr) && written == count));
+           ::SetFilePointer(file.Handle(), static_cast<LONG>(offset), nullptr, FILE_BEGIN) !=
+               INVALID_SET_FILE_POINTER &&
+           (count == 0 || (::WriteFile(file.Handle(), bytes, count, &written, nullptr) && written == count));
+}
+
+// Reads count bytes from offset through a handle of its own, for the same reason.
+ByteBuffer ReadRange(const CVString& folder, const CVString& path, DWORD shareMode, unsigned long offset,
+                     unsigned long count, const ByteBuffer& defaultValue)
+{
+    return Quietly(defaultValue, [&] {
+        const PinnedFile file(path, folder, false, GENERIC_READ, shareMode);
+        ByteBuffer bytes;
+        bytes.assign(count, 0);
+        DWORD read = 0;
+        if (!file ||
+            ::SetFilePointer(file.Handle(), static_cast<LONG>(offset), nullptr, FILE_BEGIN) ==
+                INVALID_SET_FILE_POINTER ||
+            (count != 0 && (!::ReadFile(file.Handle(), bytes.data(), count, &read, nullptr) || read != count)))
+            return defaultValue;
+        return bytes;
+    });
 }
 
 bool DeleteFileBelow(const CVString& folder, const CVString& path)
 {
-    const win32::PinnedFolders folders = PinFolderOf(path, folder, false);
-    return folders && win32::DeletePinnedFile(path);
+    PinnedFile file(path, folder, false);
+    return file && file.Remove();
 }
 
 } // namespace
@@ -93,7 +114,7 @@ ByteBuffer LowRightsStorage::GetLowRightsDataValuesFromFile(const wchar_t* name,
                                                             const wchar_t* subFolder, const wchar_t* extension)
 {
     const CVString path = BlobPath(name, subFolder, extension);
-    return ReadOrDefault(path, defaultValue,
+    return ReadOrDefault(m_csDataFolder, path, defaultValue,
                          [&](ByteBuffer& bytes) { FileOf(path, compressed)->ReadTheFile(bytes, maxSize); });
 }
 
@@ -111,9 +132,7 @@ ByteBuffer LowRightsStorage::GetLowRightsDataValuesFromFile(const wchar_t* name,
                                                             const ByteBuffer& defaultValue, const wchar_t* subFolder,
                                                             const wchar_t* extension)
 {
-    const CVString path = BlobPath(name, subFolder, extension);
-    return ReadOrDefault(path, defaultValue,
-                         [&](ByteBuffer& bytes) { SimpleFile(path).ReadFromTheFile(shareMode, offset, count, bytes); });
+    return ReadRange(m_csDataFolder, BlobPath(name, subFolder, extension), shareMode, offset, count, defaultValue);
 }
 
 ByteBuffer LowRightsStorage::GetEncryptedLowRightsDataValuesFromFile(const wchar_t* name,
@@ -122,7 +141,7 @@ ByteBuffer LowRightsStorage::GetEncryptedLowRightsDataValuesFromFile(const wchar
                                                                      const wchar_t* extension)
 {
     const CVString path = BlobPath(name, subFolder, extension);
-    return ReadOrDefault(path, defaultValue, [&](ByteBuffer& bytes) {
+    return ReadOrDefault(m_csDataFolder, path, defaultValue, [&](ByteBuffer& bytes) {
         SimpleFileWithEncryption(path, SimpleFileWithEncryption::SFWE_OBFUSCATED).ReadTheFile(bytes, maxSize);
     });
 }
@@ -171,7 +190,7 @@ bool LowRightsStorage::DoesLowRightsDataExist(const wchar_t* /*unused*/, const w
 {
     return Quietly(false, [&] {
         const CVString path = BlobPath(fileName, nullptr, nullptr);
-        return !path.IsEmpty() && SimpleFile::DoesFileExist(path);
+        return !path.IsEmpty() && static_cast<bool>(PinnedFile(path, m_csDataFolder, false));
     });
 }
 

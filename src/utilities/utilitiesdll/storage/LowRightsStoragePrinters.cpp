@@ -39,29 +39,36 @@ void DeleteSubKeyTree(const CVString& keyName, const CVString& subKey)
 
 constexpr DWORD kdwCopyChunk = 64 * 1024;
 
-// Copies the file's bytes, attributes and times into a new file of that name, so never through a name that was
-// there before.
-bool CopyPinnedFile(const CVString& source, const CVString& target)
+// Copies what from holds, and then its attributes and times, into the new file into.
+bool CopyBytesAndTimes(HANDLE from, HANDLE into)
 {
-    const win32::UniqueHandle from = win32::OpenPinnedFile(source, false, GENERIC_READ);
-    const win32::UniqueHandle into =
-        from ? win32::OpenPinned(target, GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, CREATE_NEW) : win32::UniqueHandle();
-    if (!into)
-        return false;
     std::vector<BYTE> chunk(kdwCopyChunk);
-    for (DWORD read = 0; ::ReadFile(from.Get(), chunk.data(), kdwCopyChunk, &read, nullptr);)
+    for (DWORD read = 0; ::ReadFile(from, chunk.data(), kdwCopyChunk, &read, nullptr);)
     {
         DWORD written = 0;
         if (read == 0)
         {
             FILE_BASIC_INFO basic{};
-            return ::GetFileInformationByHandleEx(from.Get(), FileBasicInfo, &basic, sizeof(basic)) &&
-                   ::SetFileInformationByHandle(into.Get(), FileBasicInfo, &basic, sizeof(basic));
+            return ::GetFileInformationByHandleEx(from, FileBasicInfo, &basic, sizeof(basic)) &&
+                   ::SetFileInformationByHandle(into, FileBasicInfo, &basic, sizeof(basic));
         }
-        if (!::WriteFile(into.Get(), chunk.data(), read, &written, nullptr) || written != read)
+        if (!::WriteFile(into, chunk.data(), read, &written, nullptr) || written != read)
             return false;
     }
     return false;
+}
+
+// Copies the bytes, attributes and times of the file of that name in the last folder held in from into a new file of
+// that name, made in the last folder held in into, so never through a name that was there before.
+bool CopyPinnedFile(const win32::PinnedFolders& from, const win32::PinnedFolders& into, const CVString& name)
+{
+    const win32::UniqueHandle source = from.OpenFile(name, false, GENERIC_READ);
+    const win32::UniqueHandle target = source ? win32::CreateInFolder(into.Handle(), name, win32::EntryKind::File,
+                                                                      GENERIC_WRITE | FILE_WRITE_ATTRIBUTES)
+                                              : win32::UniqueHandle();
+    if (!target)
+        return false;
+    return CopyBytesAndTimes(source.Get(), target.Get());
 }
 
 bool CopyPinnedTree(win32::PinnedFolders& from, win32::PinnedFolders& into);
@@ -88,8 +95,8 @@ bool CopyPinnedTree(win32::PinnedFolders& from, win32::PinnedFolders& into)
     {
         if (win32::IsReplacementName(entry.name))
             continue;
-        const bool copied = entry.IsFolder() ? CopyPinnedFolder(from, into, entry.name)
-                                             : CopyPinnedFile(entry.path, win32::JoinPath(into.Path(), entry.name));
+        const bool copied =
+            entry.IsFolder() ? CopyPinnedFolder(from, into, entry.name) : CopyPinnedFile(from, into, entry.name);
         if (!copied)
             return false;
     }

@@ -2,13 +2,13 @@
 
 #include "utilities/utilitiesdll/storage/LowRightsStorage.h"
 
-#include "environment/system/OperatingSystem.h"
 #include "utilities/utilitiesdll/storage/internal/LowRightsStorageNames.h"
 #include "utilities/utilitiesdll/storage/internal/LowRightsStoragePins.h"
 #include "utilities/utilitiesdll/storage/internal/Quietly.h"
 #include "utilities/utilitiesdll/storage/internal/ValueFileLock.h"
 #include "utilities/utilitiesdll/storage/SimpleFile.h"
 #include "utilities/utilitiesdll/win32/PinnedFolders.h"
+#include "utilities/utilitiesdll/win32/ReplaceWhole.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
 #include <algorithm>
@@ -44,13 +44,11 @@ bool IsOneLine(const wchar_t* text)
     return !text || !std::wcspbrk(text, L"\r\n");
 }
 
-// The size of a file, or -1.
-long long FileSize(const CVString& path)
+// The size of a held file, or -1.
+long long FileSize(HANDLE file)
 {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(path, GetFileExInfoStandard, &data))
-        return -1;
-    return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    LARGE_INTEGER size{};
+    return ::GetFileSizeEx(file, &size) ? size.QuadPart : -1;
 }
 
 // A list of texts, each closed by a NUL, from a wide private-profile call; the room doubles until it fits.
@@ -74,9 +72,13 @@ std::vector<CVString> ReadList(Read&& read)
     }
 }
 
-bool AppendSectionNames(const CVString& path, std::vector<CVString>& names)
+// Of the INI file at that path below the folder, held first.
+bool AppendSectionNames(const CVString& path, const CVString& folder, std::vector<CVString>& names)
 {
     if (path.IsEmpty())
+        return false;
+    const PinnedFile file(path, folder, false);
+    if (!file)
         return false;
     for (const CVString& name :
          ReadList([&](wchar_t*list, unsigned long room) { return ::GetPrivateProfileSectionNamesW(list, room, path); }))
@@ -105,7 +107,8 @@ bool LowRightsStorage::GetBooleanValue(const wchar_t* section, const wchar_t* ke
 {
     return Quietly(defaultValue, [&] {
         const ValueFileLock lock(m_csIniFilePath);
-        if (m_csIniFilePath.IsEmpty())
+        const PinnedFile file(m_csIniFilePath, m_csDataFolder, false);
+        if (!file)
             return defaultValue;
         return m_oIniFile.GetPrivateProfileIntW(SectionOrDefault(section), key, defaultValue ? 1 : 0,
                                                 m_csIniFilePath) != 0;
@@ -116,7 +119,8 @@ long LowRightsStorage::GetLongValue(const wchar_t* section, const wchar_t* key, 
 {
     return Quietly(defaultValue, [&] {
         const ValueFileLock lock(m_csIniFilePath);
-        if (m_csIniFilePath.IsEmpty())
+        const PinnedFile file(m_csIniFilePath, m_csDataFolder, false);
+        if (!file)
             return defaultValue;
         return static_cast<long>(
             m_oIniFile.GetPrivateProfileIntW(SectionOrDefault(section), key, defaultValue, m_csIniFilePath));
@@ -139,7 +143,8 @@ CVString LowRightsStorage::GetStringValue(const wchar_t* section, const wchar_t*
 {
     return Quietly(defaultValue, [&] {
         const ValueFileLock lock(m_csIniFilePath);
-        if (m_csIniFilePath.IsEmpty())
+        const PinnedFile file(m_csIniFilePath, m_csDataFolder, false);
+        if (!file)
             return defaultValue;
         wchar_t text[kulStringRoom] = {};
         const int count = m_oIniFile.GetPrivateProfileStringW(SectionOrDefault(section), key, defaultValue, text,
@@ -152,13 +157,16 @@ ByteBuffer LowRightsStorage::GetBytesValue(const wchar_t* section, const wchar_t
 {
     return Quietly(defaultValue, [&] {
         const ValueFileLock lock(m_csIniFilePath);
-        if (m_csIniFilePath.IsEmpty() || !key)
+        if (!key)
+            return defaultValue;
+        const PinnedFile file(m_csIniFilePath, m_csDataFolder, false);
+        if (!file)
             return defaultValue;
         const wchar_t* name = SectionOrDefault(section);
         const CVString sizeKey = CVString(key) + kszSizeKeySuffix;
         const auto size = static_cast<int>(m_oIniFile.GetPrivateProfileIntW(name, sizeKey, 0, m_csIniFilePath));
         // Others write this file: a size that it cannot hold is not believed.
-        if (size <= 0 || size > FileSize(m_csIniFilePath))
+        if (size <= 0 || size > FileSize(file.Handle()))
             return defaultValue;
         ByteBuffer bytes;
         bytes.resize(static_cast<size_t>(size));
@@ -181,17 +189,17 @@ bool WriteMark(HANDLE file)
 }
 
 // A new file starts with the mark of UTF-16, so that the platform keeps every character of it. The mark is written
-// to a file of its own that is then renamed into place through its handle: another writer, in this process or
-// another, never finds the file empty, nor held open without sharing, and no other name is written through.
-bool StartUnicodeFile(const CVString& path)
+// to a file of its own, made in the held folder, that is then renamed into place through its handle: another writer,
+// in this process or another, never finds the file empty, nor held open without sharing, and no other name is
+// written through.
+bool StartUnicodeFile(const win32::PinnedFolders& folder, const CVString& name)
 {
-    const CVString start = OperatingSystem::GetTempFileNameW(path.Left(path.ReverseFind(L'\\') + 1), kszStartPrefix, 0);
-    const win32::UniqueHandle file =
-        start.IsEmpty() ? win32::UniqueHandle() : win32::OpenPinnedFile(start, true, GENERIC_WRITE | DELETE);
+    CVString start;
+    const win32::UniqueHandle file = folder.MakeUniqueFile(kszStartPrefix, GENERIC_WRITE | DELETE, start);
     if (!file)
         return false;
     const bool marked = WriteMark(file.Get());
-    if (marked && win32::RenameByHandle(file.Get(), path))
+    if (marked && win32::RenameInFolder(file.Get(), folder.Handle(), name, false))
         return true;
     const DWORD error = ::GetLastError();
     win32::DeleteByHandle(file.Get());
@@ -205,14 +213,10 @@ bool LowRightsStorage::WriteIniFile(bool create, const std::function<bool()>& wr
     if (m_bDiskReadOnly || m_csIniFilePath.IsEmpty())
         return false;
     // The platform writes the file by its name, which the held folders and the held file keep for the checked one.
-    const win32::PinnedFolders folders = PinFolderOf(m_csIniFilePath, m_csDataFolder, create);
-    if (!folders)
-        return !create && folders.StoppedAtMissingFolder();
-    win32::UniqueHandle file = win32::OpenPinnedFile(m_csIniFilePath, false);
-    if (!file && create && ::GetLastError() == ERROR_FILE_NOT_FOUND && StartUnicodeFile(m_csIniFilePath))
-        file = win32::OpenPinnedFile(m_csIniFilePath, false);
+    const PinnedFile file = create ? PinnedFile(m_csIniFilePath, m_csDataFolder, PinnedFile::Maker(StartUnicodeFile))
+                                   : PinnedFile(m_csIniFilePath, m_csDataFolder, false);
     if (!file)
-        return !create && ::GetLastError() == ERROR_FILE_NOT_FOUND;
+        return !create && file.IsMissing();
     return write();
 }
 
@@ -321,7 +325,7 @@ bool LowRightsStorage::EnumKeyNames(std::vector<CVString>& names)
 {
     return Quietly(false, [&] {
         const ValueFileLock lock(m_csIniFilePath);
-        return AppendSectionNames(m_csIniFilePath, names);
+        return AppendSectionNames(m_csIniFilePath, m_csDataFolder, names);
     });
 }
 
@@ -330,7 +334,7 @@ bool LowRightsStorage::EnumKeyNames(const wchar_t* fileName, std::vector<CVStrin
     return Quietly(false, [&] {
         const ValueFileLock lock(MakeStoragePath(m_csStorageFolder, fileName));
         return fileName && *fileName && !m_csStorageFolder.IsEmpty() &&
-               AppendSectionNames(MakeStoragePath(m_csStorageFolder, fileName), names);
+               AppendSectionNames(MakeStoragePath(m_csStorageFolder, fileName), m_csStorageFolder, names);
     });
 }
 
@@ -345,7 +349,8 @@ bool LowRightsStorage::EnumSubKeyNames(const wchar_t* section, std::vector<CVStr
 {
     return Quietly(false, [&] {
         const ValueFileLock lock(m_csIniFilePath);
-        if (m_csIniFilePath.IsEmpty())
+        const PinnedFile file(m_csIniFilePath, m_csDataFolder, false);
+        if (!file)
             return false;
         std::ranges::move(KeyNamesOf(m_csIniFilePath, SectionOrDefault(section)), std::back_inserter(names));
         return !names.empty();
@@ -393,16 +398,12 @@ bool HoldsOnlySectionHeaders(std::wstring_view text)
 
 // An INI file whose last key is gone holds at most the UTF-16 mark, blank lines and the headers of sections that are
 // left empty. A blob that a caller stored under the same name holds anything else, and must stay.
-bool HoldsNoEntries(const CVString& path)
+bool HoldsNoEntries(HANDLE file)
 {
     constexpr DWORD kdwLongestFileWithoutEntries = 4096;
-    const win32::UniqueHandle file(::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
-        return true;
     BYTE bytes[kdwLongestFileWithoutEntries + 1];
     DWORD read = 0;
-    if (!::ReadFile(file.Get(), bytes, sizeof(bytes), &read, nullptr) || read > kdwLongestFileWithoutEntries)
+    if (!::ReadFile(file, bytes, sizeof(bytes), &read, nullptr) || read > kdwLongestFileWithoutEntries)
         return false;
 
     const DWORD mark = sizeof(kaUtf16LittleEndianMark);
@@ -419,10 +420,14 @@ bool HoldsNoEntries(const CVString& path)
 
 bool LowRightsStorage::IniFileHoldsNoKeys() const
 {
-    if (!HoldsNoEntries(m_csIniFilePath))
+    // A file that is not there, or not to be read, holds nothing of this storage's.
+    const PinnedFile file(m_csIniFilePath, m_csDataFolder, false);
+    if (!file)
+        return true;
+    if (!HoldsNoEntries(file.Handle()))
         return false;
     std::vector<CVString> sections;
-    AppendSectionNames(m_csIniFilePath, sections);
+    AppendSectionNames(m_csIniFilePath, m_csDataFolder, sections);
     return std::ranges::all_of(sections,
                                [&](const CVString& section) { return KeyNamesOf(m_csIniFilePath, section).empty(); });
 }

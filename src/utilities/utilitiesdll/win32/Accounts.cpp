@@ -1,7 +1,9 @@
 #include "utilities/utilitiesdll/win32/Accounts.h"
 
 #include "utilities/utilitiesdll/win32/Fetch.h"
+#include "utilities/utilitiesdll/win32/Unique.h"
 
+#include <aclapi.h>
 #include <algorithm>
 
 namespace win32
@@ -64,6 +66,25 @@ ByteBuffer AccountSidOf(const wchar_t* name)
         return ::LookupAccountNameW(nullptr, name, answer, size, domain, domainSize, &use);
     });
     return {sid.begin(), sid.end()};
+}
+
+bool IsOwnedByCallerOrSystem(HANDLE object)
+{
+    PSID owner = nullptr;
+    UniqueLocal<> descriptor;
+    if (::GetSecurityInfo(object, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                          descriptor.PutVoid()) != ERROR_SUCCESS ||
+        !owner)
+        return false;
+    // The thread's own token when it impersonates, else the process's.
+    UniqueHandle token;
+    if (!::OpenThreadToken(::GetCurrentThread(), TOKEN_QUERY, TRUE, token.Put()) &&
+        !::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.Put()))
+        return false;
+    const ByteBuffer caller = UserSidOf(token.Get());
+    if (!caller.empty() && ::EqualSid(owner, const_cast<BYTE*>(caller.data())))
+        return true;
+    return ::IsWellKnownSid(owner, WinLocalSystemSid) || ::IsWellKnownSid(owner, WinBuiltinAdministratorsSid);
 }
 
 } // namespace win32

@@ -17,4 +17,9 @@ ByteBuffer UserSidOf(HANDLE token);
 std::optional<CVString> AccountNameOf(PSID sid);
 ByteBuffer AccountSidOf(const wchar_t* name);
 
+// Whether the object that the handle holds, opened with READ_CONTROL, is owned by the account that the calling thread
+// stands for, by SYSTEM or by the Administrators: no other user can have put it where only those may write. False
+// also when the owner cannot be read.
+bool IsOwnedByCallerOrSystem(HANDLE object);
+
 } // namespace win32

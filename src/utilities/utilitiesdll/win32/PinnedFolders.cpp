@@ -2,6 +2,8 @@
 
 #include "utilities/utilitiesdll/win32/Folder.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <cwchar>
 #include <winternl.h>
@@ -15,10 +17,14 @@ namespace
 // Declared by the headers only for later targets than the library's.
 constexpr auto kFileDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(FileIdExtdDirectoryRestartInfo + 1);
 
+// Of the native call, which takes a folder's handle for the new name.
+
 constexpr wchar_t kszSeparators[] = L"\\/";
 // Reading the data is what makes the system weigh the pin's sharing; the attributes are what it is checked by.
 constexpr DWORD kdwPinAccess = FILE_READ_DATA | FILE_READ_ATTRIBUTES;
+constexpr DWORD kdwShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr int knPinTries = 5;
+constexpr int knUniqueNameTries = 100;
 constexpr DWORD kdwPinRetryMilliseconds = 1;
 
 bool IsSeparator(wchar_t unit)
@@ -67,10 +73,53 @@ DWORD AttributesOf(HANDLE handle)
     return information.FileAttributes;
 }
 
+// The number of the file on its volume, which tells two handles of one file apart from those of two files: the path
+// reaches another volume only through a reparse point. knNoIndex when it cannot be read.
+constexpr LONGLONG knNoIndex = -1;
+
+LONGLONG IndexOf(HANDLE handle)
+{
+    FILE_INTERNAL_INFORMATION information{};
+    IO_STATUS_BLOCK status{};
+    return NT_SUCCESS(
+               ::NtQueryInformationFile(handle, &status, &information, sizeof(information), FileInternalInformation))
+               ? information.IndexNumber.QuadPart
+               : knNoIndex;
+}
+
+// Whether the held entry is a link, or its attributes cannot be read, told by its handle alone.
+bool IsLinkByHandle(HANDLE handle)
+{
+    const DWORD attributes = AttributesOf(handle);
+    return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 UniqueHandle Refused()
 {
     ::SetLastError(ERROR_ACCESS_DENIED);
     return {};
+}
+
+// IsPinnedLink, with the attributes that the handle gives.
+bool IsLinkWith(DWORD held, HANDLE handle, const CVString& path, HANDLE folder)
+{
+    if (held == INVALID_FILE_ATTRIBUTES || (held & FILE_ATTRIBUTE_REPARSE_POINT))
+        return true;
+    const DWORD named = ::GetFileAttributesW(path);
+    if (named == INVALID_FILE_ATTRIBUTES || (named & FILE_ATTRIBUTE_REPARSE_POINT))
+        return true;
+    // Where the system follows a link to a folder, the path shows it; a link to a file shows only by its name.
+    if (held & FILE_ATTRIBUTE_DIRECTORY)
+        return false;
+    const int last = path.ReverseFind(L'\\');
+    UniqueHandle parent;
+    if (!folder)
+    {
+        parent = UniqueHandle(::CreateFileW(path.Left(last + 1), FILE_READ_ATTRIBUTES, kdwShareAll, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        folder = parent.Get();
+    }
+    return !IsNamedIn(handle, folder, path.Mid(last + 1));
 }
 
 // One opening relative to the held folder, tried again as OpenPinned tries. The entry itself is opened, never what a
@@ -136,13 +185,36 @@ bool IsMissing(DWORD error)
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-bool IsPinnedLink(HANDLE handle, const CVString& path)
+CVString FinalName(HANDLE handle)
 {
-    const DWORD held = AttributesOf(handle);
-    if (held == INVALID_FILE_ATTRIBUTES || (held & FILE_ATTRIBUTE_REPARSE_POINT))
-        return true;
-    const DWORD named = ::GetFileAttributesW(path);
-    return named == INVALID_FILE_ATTRIBUTES || (named & FILE_ATTRIBUTE_REPARSE_POINT);
+    CVString name;
+    for (DWORD room = MAX_PATH;;)
+    {
+        const DWORD length = ::GetFinalPathNameByHandleW(handle, name.GetBuffer(static_cast<int>(room)), room, 0);
+        name.ReleaseBuffer(length < room ? static_cast<int>(length) : 0);
+        if (length < room)
+            return name;
+        room = length + 1;
+    }
+}
+
+bool IsNamedIn(HANDLE entry, HANDLE folder, const CVString& name)
+{
+    // A drive's root is named with its backslash.
+    const CVString inside = WithoutTrailingSeparators(FinalName(folder));
+    const CVString own = FinalName(entry);
+    return !inside.IsEmpty() && !own.IsEmpty() && own.CompareNoCase(JoinPath(inside, name)) == 0;
+}
+
+bool IsPinnedLink(HANDLE handle, const CVString& path, HANDLE folder)
+{
+    return IsLinkWith(AttributesOf(handle), handle, path, folder);
+}
+
+bool IsReparsePoint(HANDLE handle)
+{
+    const DWORD attributes = AttributesOf(handle);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 bool IsPinnedFolder(HANDLE handle)
@@ -158,23 +230,6 @@ bool HasOtherNames(HANDLE handle)
            information.NumberOfLinks != 1;
 }
 
-UniqueHandle OpenPinnedFile(const CVString& path, bool create, DWORD access, DWORD share)
-{
-    UniqueHandle file = OpenPinned(path, access, OPEN_EXISTING, share);
-    if (!file && create && ::GetLastError() == ERROR_FILE_NOT_FOUND)
-    {
-        file = OpenPinned(path, access, CREATE_NEW, share);
-        // Another writer made it first.
-        if (!file && ::GetLastError() == ERROR_FILE_EXISTS)
-            file = OpenPinned(path, access, OPEN_EXISTING, share);
-    }
-    if (!file)
-        return {};
-    if (IsPinnedLink(file.Get(), path) || IsPinnedFolder(file.Get()) || HasOtherNames(file.Get()))
-        return Refused();
-    return file;
-}
-
 bool DeleteByHandle(HANDLE handle)
 {
     // The name goes at once, as the system's own deletions do where the file system allows it, even while others
@@ -183,24 +238,6 @@ bool DeleteByHandle(HANDLE handle)
     FILE_DISPOSITION_INFO onClose{.DeleteFile = TRUE};
     return ::SetFileInformationByHandle(handle, kFileDispositionInfoEx, &atOnce, sizeof(atOnce)) ||
            ::SetFileInformationByHandle(handle, FileDispositionInfo, &onClose, sizeof(onClose));
-}
-
-bool RenameByHandle(HANDLE handle, const CVString& path)
-{
-    // The structure ends in the first unit of the name.
-    const DWORD nameBytes = static_cast<DWORD>(path.GetLength()) * sizeof(wchar_t);
-    std::vector<BYTE> request(sizeof(FILE_RENAME_INFO) + nameBytes);
-    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(request.data());
-    rename->ReplaceIfExists = FALSE;
-    rename->FileNameLength = nameBytes;
-    std::memcpy(rename->FileName, path.GetLpcwstr(), nameBytes);
-    return ::SetFileInformationByHandle(handle, FileRenameInfo, rename, static_cast<DWORD>(request.size()));
-}
-
-bool DeletePinnedFile(const CVString& path)
-{
-    const UniqueHandle file = OpenPinnedFile(path, false, DELETE);
-    return file && DeleteByHandle(file.Get());
 }
 
 PinnedFolders::PinnedFolders(const CVString& root, const CVString& path, bool create)
@@ -213,6 +250,68 @@ PinnedFolders::PinnedFolders(const CVString& root, const CVString& path, bool cr
     for (const CVString& level : levels)
         if (!Descend(level, create))
             return;
+}
+
+UniqueHandle PinnedFolders::OpenFile(const CVString& name, bool create, DWORD access, DWORD share) const
+{
+    if (!m_bComplete)
+    {
+        ::SetLastError(ERROR_PATH_NOT_FOUND);
+        return {};
+    }
+    UniqueHandle file = OpenInFolder(Handle(), name, access, share);
+    if (!file && create && ::GetLastError() == ERROR_FILE_NOT_FOUND)
+    {
+        file = CreateInFolder(Handle(), name, EntryKind::File, access, share);
+        // Another writer made it first.
+        if (!file && ::GetLastError() == ERROR_ALREADY_EXISTS)
+            file = OpenInFolder(Handle(), name, access, share);
+    }
+    if (!file)
+        return {};
+    const DWORD attributes = AttributesOf(file.Get());
+    if (IsLinkWith(attributes, file.Get(), JoinPath(Path(), name), Handle()) ||
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) || HasOtherNames(file.Get()))
+        return Refused();
+    return file;
+}
+
+bool PinnedFolders::RemoveFile(const CVString& name) const
+{
+    const UniqueHandle file = OpenFile(name, false, DELETE);
+    return file && DeleteByHandle(file.Get());
+}
+
+UniqueHandle PinnedFolders::MakeUniqueFile(const CVString& prefix, DWORD access, CVString& name) const
+{
+    // Names that others may have taken first are passed over.
+    static std::atomic<unsigned> s_uNext = static_cast<unsigned>(::GetTickCount64());
+    for (int tries = 0; tries < knUniqueNameTries; ++tries)
+    {
+        name = CVString::FormatString(L"%s%08lX%08X.tmp", prefix.GetLpcwstr(), ::GetCurrentProcessId(), s_uNext++);
+        UniqueHandle file = CreateInFolder(Handle(), name, EntryKind::File, access);
+        if (file || ::GetLastError() != ERROR_ALREADY_EXISTS)
+            return file;
+    }
+    return {};
+}
+
+bool PinnedFolders::LeadsTo(HANDLE file, const CVString& name) const
+{
+    if (!IsUnchanged() || IsLinkByHandle(file))
+        return false;
+    const UniqueHandle named(::CreateFileW(JoinPath(Path(), name), FILE_READ_ATTRIBUTES, kdwShareAll, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                           nullptr));
+    const LONGLONG held = IndexOf(file);
+    return named && held != knNoIndex && IndexOf(named.Get()) == held;
+}
+
+bool PinnedFolders::IsUnchanged() const
+{
+    // The root's own kind is never asked.
+    return m_bComplete && std::none_of(m_voLevels.begin() + 1, m_voLevels.end(),
+                                       [](const Level& level) { return IsLinkByHandle(level.handle.Get()); });
 }
 
 bool PinnedFolders::Descend(const CVString& name, bool create, DWORD access)
@@ -252,13 +351,15 @@ bool PinnedFolders::DescendTo(const CVString& name, bool create, DWORD access)
     }
     if (!folder)
     {
+        const DWORD error = ::GetLastError();
         // Where opening a link opens its target, a link whose target is missing does not open at all.
         m_bStoppedAtLink = IsLink(path);
-        m_bStoppedAtMissingFolder = !create && !m_bStoppedAtLink && IsMissing(::GetLastError());
+        m_bStoppedAtMissingFolder = !create && !m_bStoppedAtLink && IsMissing(error);
         return false;
     }
-    m_bStoppedAtLink = IsPinnedLink(folder.Get(), path);
-    if (m_bStoppedAtLink || !IsPinnedFolder(folder.Get()))
+    const DWORD attributes = AttributesOf(folder.Get());
+    m_bStoppedAtLink = IsLinkWith(attributes, folder.Get(), path, Handle());
+    if (m_bStoppedAtLink || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
     m_voLevels.push_back({path, std::move(folder)});
     return true;

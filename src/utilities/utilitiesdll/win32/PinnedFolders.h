@@ -50,10 +50,23 @@ UniqueHandle OpenInFolder(HANDLE folder, const CVString& name, DWORD access = 0,
 // Whether an opening failed because the entry, or a folder on its way, is not there.
 bool IsMissing(DWORD error);
 
+// The name that the system gives what the handle holds, in its "\\?\" form; empty when it gives none.
+CVString FinalName(HANDLE handle);
+
+// Whether the held entry is the one of that plain name inside the held folder, by the names the system gives both. A
+// system that opened what a link leads to, a link to a file included, names the link's target instead.
+bool IsNamedIn(HANDLE entry, HANDLE folder, const CVString& name);
+
 // Whether the pinned entry at that path is a link (any reparse point), or cannot be told apart from one. Windows
-// tells by the handle, which holds the link itself; a system that opened the link's target tells only by the path,
-// which the pin keeps in place.
-bool IsPinnedLink(HANDLE handle, const CVString& path);
+// tells by the handle, which holds the link itself. A system that opened the link's target tells a link to a folder
+// by the path, which the pin keeps in place, and a link to a file only by the name that the entry's handle is given,
+// against that of the folder that holds it: the held folder's handle when there is one, else the folder opened by the
+// path.
+bool IsPinnedLink(HANDLE handle, const CVString& path, HANDLE folder = nullptr);
+
+// Whether the pinned entry itself is a reparse point, told by its handle: then the handle holds the link, never what
+// it leads to.
+bool IsReparsePoint(HANDLE handle);
 
 // Whether the pinned entry is a folder, told by the handle.
 bool IsPinnedFolder(HANDLE handle);
@@ -62,32 +75,17 @@ bool IsPinnedFolder(HANDLE handle);
 // counted.
 bool HasOtherNames(HANDLE handle);
 
-// The file at that path pinned with the access and sharing asked, made first with CREATE_NEW when create is set and
-// the name is free, then checked. Null when it cannot be opened or made (the system's last error), and when it is a
-// link, a folder or a file with another name (ERROR_ACCESS_DENIED): nothing is to be written or deleted through such
-// a name.
-UniqueHandle OpenPinnedFile(const CVString& path, bool create, DWORD access = 0,
-                            DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE);
-
-// Gives the held entry the path as its name, unless that name is taken, so that what was written through the handle
-// is what comes to lie there.
-bool RenameByHandle(HANDLE handle, const CVString& path);
-
 // Deletes the entry, a file or an empty folder, through a handle opened with DELETE, so that the name it stands
 // under cannot be swapped in between. Only a handle that holds the entry itself may be given: on a system that opens
 // what a link leads to, this deletes the target.
 bool DeleteByHandle(HANDLE handle);
 
-// Deletes the file at that path through its own pinned handle, once it is known to be neither a link nor a file with
-// another name; the folders above it must be held. False when it is missing (ERROR_FILE_NOT_FOUND), refused or
-// cannot be deleted.
-bool DeletePinnedFile(const CVString& path);
-
 // A folder that users cannot change, and the folders of a path below it, each pinned in turn from the top, each
 // checked once it is held. While the object lives, the path leads where it was checked to lead.
 //
 //     const win32::PinnedFolders pinned(base, folder, true);
-//     if (pinned)
+//     const win32::UniqueHandle file = pinned.OpenFile(L"values.ini", true);
+//     if (file && pinned.LeadsTo(file.Get(), L"values.ini"))
 //         ::WritePrivateProfileStringW(section, key, value, win32::JoinPath(pinned.Path(), L"values.ini"));
 class PinnedFolders
 {
@@ -117,6 +115,27 @@ public:
     bool DescendPath(const CVString& path, bool create);
     // Lets go of the last folder held, never of the root, so that a walk can go on beside it.
     void Ascend();
+
+    // The file of one plain name in the last folder held, opened relative to its handle, and made there first by
+    // CreateInFolder when create is set and the name is free, with the access and sharing asked. Null when it cannot
+    // be opened or made (the system's last error), and when it is a link, a folder or a file with another name
+    // (ERROR_ACCESS_DENIED): nothing is to be read, written or deleted through such a name.
+    UniqueHandle OpenFile(const CVString& name, bool create, DWORD access = 0,
+                          DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE) const;
+    // Deletes the file of that name in the last folder held through a handle of its own, once OpenFile has checked
+    // it. False when it is missing (ERROR_FILE_NOT_FOUND), refused or cannot be deleted.
+    bool RemoveFile(const CVString& name) const;
+    // Makes a file of a name not taken, the prefix and a number, in the last folder held, as CreateInFolder makes it,
+    // and gives that name.
+    UniqueHandle MakeUniqueFile(const CVString& prefix, DWORD access, CVString& name) const;
+    // Whether a call by the path of the file held under that name in the last folder reaches that file: no folder
+    // below the root, nor the file, has been made a link, told by their handles, and the path leads to the file that
+    // the handle holds. A call that must go by path asks it right before; the last folder then holds an entry, which
+    // keeps it from being made a link on systems that link only empty folders.
+    bool LeadsTo(HANDLE file, const CVString& name) const;
+    // Whether every folder of the path is still held and none below the root has been made a link, told by their
+    // handles: what LeadsTo asks of the folders, for a call by path that makes a new entry in the last one.
+    bool IsUnchanged() const;
 
     // The last folder held, without a trailing backslash, and its handle. Empty and null when even the root is not.
     CVString Path() const;

@@ -155,11 +155,19 @@ bool PinnedEntry::RemoveLink()
 {
     if (m_eKind != Kind::Link)
         return false;
-    // The handle may hold the link's target, which nothing may delete through it. Removed by its path, a link goes
-    // itself, never what it leads to, and the folder that holds it is held.
+    // A handle that holds the link itself deletes the link. One that holds the link's target must delete nothing:
+    // then only a link to a folder is removed, by its path, in the folder that is held, since the removal of a folder
+    // removes a link as a link or fails. Deleting a file by the name of a link that the system follows deletes the
+    // target, so a link to a file stays.
+    if (m_hEntry && IsReparsePoint(m_hEntry.Get()))
+    {
+        const bool deleted = DeleteByHandle(m_hEntry.Get());
+        m_hEntry.Reset();
+        return deleted;
+    }
     const bool folder = IsFolder(m_csPath);
     m_hEntry.Reset();
-    return folder ? ::RemoveDirectoryW(m_csPath) : ::DeleteFileW(m_csPath);
+    return folder && ::RemoveDirectoryW(m_csPath);
 }
 
 bool PinnedEntry::Remove()

@@ -57,7 +57,8 @@ public:
     // The entries of a Folder, read through its handle; nothing for any other kind.
     PinnedListing List() const;
 
-    // Lets go of a Link and removes the link itself by its path. False for any other kind, or when it stays.
+    // Removes a Link itself, never what it leads to, and lets go of it: through its handle where that holds the link,
+    // else by its path where it leads to a folder. False for any other kind, or when it stays.
     bool RemoveLink();
 
     // Deletes a File, or a Folder that is empty, through its handle once its attributes are made normal, and lets

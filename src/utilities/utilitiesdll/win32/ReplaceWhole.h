@@ -17,7 +17,8 @@ namespace win32
 CVString ReplacementName();
 bool IsReplacementName(const CVString& name);
 
-// Gives the entry held by handle (opened with DELETE) the name in the held folder, one name component. With replace
+// Gives the entry held by handle (opened with DELETE) the name in the held folder, one name component, relative to the
+// folder's handle, so that it comes to lie in that folder whatever has become of the folder's name. With replace
 // set, an existing file of that name is replaced, where the system allows it even while others read it with delete
 // sharing; without it, an existing name fails with ERROR_ALREADY_EXISTS. False with the system's last error.
 bool RenameInFolder(HANDLE entry, HANDLE folder, const CVString& name, bool replace);

@@ -11,6 +11,8 @@ inline constexpr wchar_t kszDriverFlagValue[] = L"VLRSVersion";
 inline constexpr long klDriverFlagVersion = 2;
 
 inline constexpr wchar_t kszProbeFile[] = L"WriteTest.data";
+// Of the probe's own name, when another entry has taken the first.
+inline constexpr wchar_t kszProbePrefix[] = L"WriteTest";
 inline constexpr wchar_t kszProbeSection[] = L"Test";
 inline constexpr wchar_t kszProbeKey[] = L"TestValue";
 inline constexpr wchar_t kszDiskProbeMutex[] = L"LowRightsStorage_IsDiskReadOnly";
