@@ -775,10 +775,13 @@ TEST_F(LowRightsStorageTest, NeitherReadsWritesNorDeletesThroughALinkToAFile)
         EXPECT_EQ(storage.GetLowRightsDataValuesFromFile(L"b", FILE_SHARE_READ, 0, 1, Bytes("d"), nullptr, L".bin"),
                   Bytes("d"))
             << target;
+        // A whole blob replaces a dangling link as an entry, in the held folder; after that the name is its own.
         ByteBuffer scrambled = Bytes("x");
-        EXPECT_FALSE(storage.SetLowRightsDataValues(L"b", Bytes("x"), false, nullptr, L".bin")) << target;
-        EXPECT_FALSE(storage.SetEncryptedLowRightsDataValuesToFile(L"b", scrambled, nullptr, L".bin")) << target;
-        EXPECT_FALSE(storage.SetLowRightsDataValuesToFile(L"b", FILE_SHARE_READ, 0, 1, Bytes("x"), nullptr, L".bin"))
+        EXPECT_FALSE(refused && storage.SetLowRightsDataValues(L"b", Bytes("x"), false, nullptr, L".bin")) << target;
+        EXPECT_FALSE(refused && storage.SetEncryptedLowRightsDataValuesToFile(L"b", scrambled, nullptr, L".bin"))
+            << target;
+        EXPECT_FALSE(refused &&
+                     storage.SetLowRightsDataValuesToFile(L"b", FILE_SHARE_READ, 0, 1, Bytes("x"), nullptr, L".bin"))
             << target;
         const bool written = storage.SetLongValue(nullptr, L"k", 1);
         EXPECT_FALSE(refused && written) << target;
@@ -829,7 +832,7 @@ TEST_F(LowRightsStorageTest, CopiesNoPortThroughADanglingLink)
     const TestPrinter printer;
     WriteBytes(User::GetSpoolersLowIntegrityFolderPath(true) + printer.Name() + L"\\PrinterPorts\\port.data",
                Bytes("port"));
-    const CVString target = UserFolder() + L'\\' + printer.Name() + L"\\PrinterPorts";
+    const CVString user = UserFolder() + L'\\' + printer.Name();
     const TempFolder outside;
     bool planted = false;
     const auto making =
@@ -838,10 +841,13 @@ TEST_F(LowRightsStorageTest, CopiesNoPortThroughADanglingLink)
                                       ULONG disposition, ULONG options, void* extended, ULONG extendedLength) {
             const NTSTATUS result = ::NtCreateFile(handle, access, object, io, size, attributes, share, disposition,
                                                    options, extended, extendedLength);
-            if (!planted && NT_SUCCESS(result) && disposition == FILE_CREATE && Exists(target))
+            // The copy is made in a new folder beside, which then takes the ports folder's name.
+            const CVString name(object->ObjectName->Buffer, object->ObjectName->Length / sizeof(wchar_t));
+            if (!planted && NT_SUCCESS(result) && disposition == FILE_CREATE && (options & FILE_DIRECTORY_FILE) &&
+                name.Find(L"~replace-") == 0)
             {
                 planted = true;
-                LinkFile(target + L"\\port.data", outside / L"made.data");
+                LinkFile(user + L'\\' + name + L"\\port.data", outside / L"made.data");
             }
             return result;
         });

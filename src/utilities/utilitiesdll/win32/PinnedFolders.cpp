@@ -17,14 +17,14 @@ namespace
 // Declared by the headers only for later targets than the library's.
 constexpr auto kFileDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(FileIdExtdDirectoryRestartInfo + 1);
 
-// Of the native call, which takes a folder's handle for the new name.
-
 constexpr wchar_t kszSeparators[] = L"\\/";
 // Reading the data is what makes the system weigh the pin's sharing; the attributes are what it is checked by.
 constexpr DWORD kdwPinAccess = FILE_READ_DATA | FILE_READ_ATTRIBUTES;
 constexpr DWORD kdwShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-constexpr int knPinTries = 5;
 constexpr int knUniqueNameTries = 100;
+// One who may delete or rename an entry holds it for a moment only, as a writer does while it puts a new version in
+// place; but that moment lasts while its thread waits for a processor, so a pin is asked again for a while.
+constexpr ULONGLONG kullPinWaitMilliseconds = 1000;
 constexpr DWORD kdwPinRetryMilliseconds = 1;
 
 bool IsSeparator(wchar_t unit)
@@ -122,6 +122,20 @@ bool IsLinkWith(DWORD held, HANDLE handle, const CVString& path, HANDLE folder)
     return !IsNamedIn(handle, folder, path.Mid(last + 1));
 }
 
+// What open gives, asked again while it fails because another holds the entry with the right to delete it.
+template <class Open>
+UniqueHandle WhileHeldForAMoment(Open&& open)
+{
+    const ULONGLONG deadline = ::GetTickCount64() + kullPinWaitMilliseconds;
+    for (;;)
+    {
+        UniqueHandle handle = open();
+        if (handle || ::GetLastError() != ERROR_SHARING_VIOLATION || ::GetTickCount64() > deadline)
+            return handle;
+        ::Sleep(kdwPinRetryMilliseconds);
+    }
+}
+
 // One opening relative to the held folder, tried again as OpenPinned tries. The entry itself is opened, never what a
 // link leads to, and for backup where the caller may, as CreateFileW opens a folder.
 UniqueHandle OpenRelative(HANDLE folder, const CVString& name, DWORD access, DWORD share, ULONG disposition,
@@ -137,8 +151,7 @@ UniqueHandle OpenRelative(HANDLE folder, const CVString& name, DWORD access, DWO
     unicodeName.Length = unicodeName.MaximumLength = static_cast<USHORT>(name.GetLength() * sizeof(wchar_t));
     OBJECT_ATTRIBUTES attributes{};
     InitializeObjectAttributes(&attributes, &unicodeName, OBJ_CASE_INSENSITIVE, folder, nullptr);
-    for (int tries = 1;; ++tries)
-    {
+    return WhileHeldForAMoment([&] {
         HANDLE opened = nullptr;
         IO_STATUS_BLOCK status{};
         const NTSTATUS result = ::NtCreateFile(
@@ -148,25 +161,18 @@ UniqueHandle OpenRelative(HANDLE folder, const CVString& name, DWORD access, DWO
         if (NT_SUCCESS(result))
             return UniqueHandle(opened);
         ::SetLastError(::RtlNtStatusToDosError(result));
-        if (::GetLastError() != ERROR_SHARING_VIOLATION || tries == knPinTries)
-            return {};
-        ::Sleep(kdwPinRetryMilliseconds);
-    }
+        return UniqueHandle();
+    });
 }
 
 } // namespace
 
 UniqueHandle OpenPinned(const CVString& path, DWORD access, DWORD disposition, DWORD share)
 {
-    // One who may delete or rename the entry holds it for a moment only, as when a file is renamed into place.
-    for (int tries = 1;; ++tries)
-    {
-        UniqueHandle handle(::CreateFileW(path, access | kdwPinAccess, share & ~FILE_SHARE_DELETE, nullptr, disposition,
+    return WhileHeldForAMoment([&] {
+        return UniqueHandle(::CreateFileW(path, access | kdwPinAccess, share & ~FILE_SHARE_DELETE, nullptr, disposition,
                                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        if (handle || ::GetLastError() != ERROR_SHARING_VIOLATION || tries == knPinTries)
-            return handle;
-        ::Sleep(kdwPinRetryMilliseconds);
-    }
+    });
 }
 
 UniqueHandle CreateInFolder(HANDLE folder, const CVString& name, EntryKind kind, DWORD access, DWORD share)

@@ -17,8 +17,8 @@ namespace win32
 // always read the entry's data (list a folder), whatever access is asked besides: the system weighs the sharing of
 // an opener only when it holds such a right, so a handle without one would stop nobody. Others may still open the
 // entry to read and write it while it is held, as long as they leave it readable. An entry that another holds with
-// the right to delete it, or without sharing, is tried again a few times, a millisecond apart, before the call fails
-// with ERROR_SHARING_VIOLATION.
+// the right to delete it, or without sharing, as a writer holds the new version it puts in place, is tried again
+// every millisecond for up to a second before the call fails with ERROR_SHARING_VIOLATION.
 //
 // No disposition that opens an existing entry may also make one (OPEN_ALWAYS, CREATE_ALWAYS): where a system opens
 // what a link leads to, that would make the link's target. Make with CREATE_NEW, which fails on any existing name.
