@@ -8,7 +8,6 @@
 #include "utilities/utilitiesdll/win32/PinnedFolders.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
-#include <aclapi.h>
 #include <sddl.h>
 #include <shlwapi.h>
 #include <vector>
@@ -23,7 +22,6 @@ constexpr WORD kwResourceLanguage = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)
 // lies in a folder of its caller's own there, named after the caller's account, under a name that no file had.
 constexpr wchar_t kszModuleFolderPrefix[] = L"LateDeletion-";
 constexpr wchar_t kszModuleNameFormat[] = L"SelfDeleting-%08lX-%08lX.dll";
-constexpr int knModuleNameTries = 16;
 constexpr wchar_t kszHost[] = L"\\rundll32.exe";
 constexpr wchar_t kszEntry[] = L"_MagicDelDir@16";
 // The module's buffer holds this much of its command line, before the two terminators of the shell's list form.
@@ -50,16 +48,6 @@ bool IsSafeForTheModule(const CVString& folder)
     return CVString(back.data(), units) == folder;
 }
 
-// The account that the calling thread acts for.
-ByteBuffer CallerSid()
-{
-    win32::UniqueHandle token;
-    if (!::OpenThreadToken(::GetCurrentThread(), TOKEN_QUERY, TRUE, token.Put()) &&
-        !::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.Put()))
-        return {};
-    return win32::UserSidOf(token.Get());
-}
-
 // The caller owns the folder, and it, the system and administrators alone have rights there. None come from the
 // temporary folder, and the module made inside takes these.
 CVString OwnFolderAccess(const CVString& sid)
@@ -67,21 +55,12 @@ CVString OwnFolderAccess(const CVString& sid)
     return L"O:" + sid + L"D:P(A;OICI;FA;;;" + sid + L")(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 }
 
-bool IsOwnedBy(HANDLE entry, const ByteBuffer& sid)
-{
-    PSID owner = nullptr;
-    win32::UniqueLocal<> descriptor;
-    return ::GetSecurityInfo(entry, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
-                             descriptor.Put()) == ERROR_SUCCESS &&
-           owner && ::IsValidSid(owner) && ::EqualSid(owner, const_cast<BYTE*>(sid.data()));
-}
-
 // The caller's own folder in the temporary folder, made for it when missing, held open so that it stays what was
 // checked. Null when the entry there is a link or another account's, whose maker could change the module between its
 // writing and its loading, or no folder.
 win32::UniqueHandle HoldModuleFolder(CVString& path)
 {
-    const ByteBuffer sid = CallerSid();
+    const ByteBuffer sid = win32::CallerSid();
     win32::UniqueLocal<wchar_t> sidText;
     if (sid.empty() || !::ConvertSidToStringSidW(const_cast<BYTE*>(sid.data()), sidText.Put()))
         return {};
@@ -95,29 +74,27 @@ win32::UniqueHandle HoldModuleFolder(CVString& path)
     if (!::CreateDirectoryW(path, &attributes) && ::GetLastError() != ERROR_ALREADY_EXISTS)
         return {};
     win32::UniqueHandle folder = win32::OpenPinned(path, READ_CONTROL);
-    if (!folder || win32::IsPinnedLink(folder.Get(), path) || !IsOwnedBy(folder.Get(), sid))
+    if (!folder || win32::IsPinnedLink(folder.Get(), path) || win32::OwnerOf(folder.Get()) != sid)
         return {};
     return folder;
 }
 
-// A file of a name that nothing had in the folder, open to write. The name comes back in path.
-win32::UniqueHandle CreateModuleFile(const CVString& folder, CVString& path)
+// A file of a name that nothing had in the held folder, open to write and shared with nobody. Its path comes back in
+// path.
+win32::UniqueHandle CreateModuleFile(HANDLE folder, const CVString& folderPath, CVString& path)
 {
     static volatile long s_lSequence = 0;
-    for (int tries = 0; tries < knModuleNameTries; ++tries)
-    {
-        const long sequence = ::InterlockedIncrement(&s_lSequence);
-        path = win32::JoinPath(folder, CVString::FormatString(kszModuleNameFormat, ::GetCurrentProcessId(),
-                                                              static_cast<unsigned long>(sequence)));
-        win32::UniqueHandle file(
-            ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file || ::GetLastError() != ERROR_FILE_EXISTS)
-            return file;
-    }
-    return {};
+    const auto next = [] {
+        return CVString::FormatString(kszModuleNameFormat, ::GetCurrentProcessId(),
+                                      static_cast<unsigned long>(::InterlockedIncrement(&s_lSequence)));
+    };
+    CVString name;
+    win32::UniqueHandle file = win32::CreateUniqueInFolder(folder, next, GENERIC_WRITE, 0, name);
+    path = win32::JoinPath(folderPath, name);
+    return file;
 }
 
-bool WriteModule(const CVString& folder, CVString& path)
+bool WriteModule(HANDLE folder, const CVString& folderPath, CVString& path)
 {
     const HMODULE library = win32::ThisModule();
     const HRSRC found = ::FindResourceExW(library, kszResourceType, MAKEINTRESOURCEW(kwResourceId), kwResourceLanguage);
@@ -127,7 +104,7 @@ bool WriteModule(const CVString& folder, CVString& path)
     if (!bytes || !size)
         return false;
 
-    win32::UniqueHandle file = CreateModuleFile(folder, path);
+    win32::UniqueHandle file = CreateModuleFile(folder, folderPath, path);
     if (!file)
         return false;
     for (DWORD written = 0, done = 0; done < size; done += written)
@@ -157,7 +134,7 @@ bool OperatingSystem::DeleteDirUsingSelfDeletingDll(CVString& folder)
     CVString moduleFolder;
     CVString module;
     const win32::UniqueHandle held = HoldModuleFolder(moduleFolder);
-    if (!held || !WriteModule(moduleFolder, module))
+    if (!held || !WriteModule(held.Get(), moduleFolder, module))
         return false;
 
     // The host and the module are quoted, since the temporary folder may hold a space; the folder is the rest of the

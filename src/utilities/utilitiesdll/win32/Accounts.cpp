@@ -68,23 +68,35 @@ ByteBuffer AccountSidOf(const wchar_t* name)
     return {sid.begin(), sid.end()};
 }
 
-bool IsOwnedByCallerOrSystem(HANDLE object)
+ByteBuffer CallerSid()
+{
+    UniqueHandle token;
+    if (!::OpenThreadToken(::GetCurrentThread(), TOKEN_QUERY, TRUE, token.Put()) &&
+        !::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.Put()))
+        return {};
+    return UserSidOf(token.Get());
+}
+
+ByteBuffer OwnerOf(HANDLE object)
 {
     PSID owner = nullptr;
     UniqueLocal<> descriptor;
     if (::GetSecurityInfo(object, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
                           descriptor.PutVoid()) != ERROR_SUCCESS ||
-        !owner)
+        !owner || !::IsValidSid(owner))
+        return {};
+    return {static_cast<const BYTE*>(owner), ::GetLengthSid(owner)};
+}
+
+bool IsOwnedByCallerOrSystem(HANDLE object)
+{
+    ByteBuffer owner = OwnerOf(object);
+    if (owner.empty())
         return false;
-    // The thread's own token when it impersonates, else the process's.
-    UniqueHandle token;
-    if (!::OpenThreadToken(::GetCurrentThread(), TOKEN_QUERY, TRUE, token.Put()) &&
-        !::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.Put()))
-        return false;
-    const ByteBuffer caller = UserSidOf(token.Get());
-    if (!caller.empty() && ::EqualSid(owner, const_cast<BYTE*>(caller.data())))
+    if (owner == CallerSid())
         return true;
-    return ::IsWellKnownSid(owner, WinLocalSystemSid) || ::IsWellKnownSid(owner, WinBuiltinAdministratorsSid);
+    return ::IsWellKnownSid(owner.data(), WinLocalSystemSid) ||
+           ::IsWellKnownSid(owner.data(), WinBuiltinAdministratorsSid);
 }
 
 } // namespace win32

@@ -1,6 +1,7 @@
 #include "utilities/utilitiesdll/win32/PinnedFolders.h"
 
 #include "utilities/utilitiesdll/win32/Folder.h"
+#include "utilities/utilitiesdll/win32/Moment.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,10 +23,6 @@ constexpr wchar_t kszSeparators[] = L"\\/";
 constexpr DWORD kdwPinAccess = FILE_READ_DATA | FILE_READ_ATTRIBUTES;
 constexpr DWORD kdwShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr int knUniqueNameTries = 100;
-// One who may delete or rename an entry holds it for a moment only, as a writer does while it puts a new version in
-// place; but that moment lasts while its thread waits for a processor, so a pin is asked again for a while.
-constexpr ULONGLONG kullPinWaitMilliseconds = 1000;
-constexpr DWORD kdwPinRetryMilliseconds = 1;
 
 bool IsSeparator(wchar_t unit)
 {
@@ -122,18 +119,12 @@ bool IsLinkWith(DWORD held, HANDLE handle, const CVString& path, HANDLE folder)
     return !IsNamedIn(handle, folder, path.Mid(last + 1));
 }
 
-// What open gives, asked again while it fails because another holds the entry with the right to delete it.
+// What open gives, asked again while it fails because another holds the entry with the right to delete it, as a
+// writer holds the new version it has just put in place.
 template <class Open>
 UniqueHandle WhileHeldForAMoment(Open&& open)
 {
-    const ULONGLONG deadline = ::GetTickCount64() + kullPinWaitMilliseconds;
-    for (;;)
-    {
-        UniqueHandle handle = open();
-        if (handle || ::GetLastError() != ERROR_SHARING_VIOLATION || ::GetTickCount64() > deadline)
-            return handle;
-        ::Sleep(kdwPinRetryMilliseconds);
-    }
+    return AskAgainForAMoment(open, [](DWORD error) { return error == ERROR_SHARING_VIOLATION; });
 }
 
 // One opening relative to the held folder, tried again as OpenPinned tries. The entry itself is opened, never what a
@@ -184,6 +175,19 @@ UniqueHandle CreateInFolder(HANDLE folder, const CVString& name, EntryKind kind,
 UniqueHandle OpenInFolder(HANDLE folder, const CVString& name, DWORD access, DWORD share)
 {
     return OpenRelative(folder, name, access, share, FILE_OPEN, 0);
+}
+
+UniqueHandle CreateUniqueInFolder(HANDLE folder, const std::function<CVString()>& next, DWORD access, DWORD share,
+                                  CVString& name)
+{
+    for (int tries = 0; tries < knUniqueNameTries; ++tries)
+    {
+        name = next();
+        UniqueHandle file = CreateInFolder(folder, name, EntryKind::File, access, share);
+        if (file || ::GetLastError() != ERROR_ALREADY_EXISTS)
+            return file;
+    }
+    return {};
 }
 
 bool IsMissing(DWORD error)
@@ -290,16 +294,11 @@ bool PinnedFolders::RemoveFile(const CVString& name) const
 
 UniqueHandle PinnedFolders::MakeUniqueFile(const CVString& prefix, DWORD access, CVString& name) const
 {
-    // Names that others may have taken first are passed over.
     static std::atomic<unsigned> s_uNext = static_cast<unsigned>(::GetTickCount64());
-    for (int tries = 0; tries < knUniqueNameTries; ++tries)
-    {
-        name = CVString::FormatString(L"%s%08lX%08X.tmp", prefix.GetLpcwstr(), ::GetCurrentProcessId(), s_uNext++);
-        UniqueHandle file = CreateInFolder(Handle(), name, EntryKind::File, access);
-        if (file || ::GetLastError() != ERROR_ALREADY_EXISTS)
-            return file;
-    }
-    return {};
+    const auto next = [&] {
+        return CVString::FormatString(L"%s%08lX%08X.tmp", prefix.GetLpcwstr(), ::GetCurrentProcessId(), s_uNext++);
+    };
+    return CreateUniqueInFolder(Handle(), next, access, FILE_SHARE_READ | FILE_SHARE_WRITE, name);
 }
 
 bool PinnedFolders::LeadsTo(HANDLE file, const CVString& name) const

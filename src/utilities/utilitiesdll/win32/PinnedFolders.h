@@ -8,6 +8,7 @@
 #include "utilities/utilitiesdll/foundation/CVString.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
+#include <functional>
 #include <vector>
 
 namespace win32
@@ -46,6 +47,12 @@ UniqueHandle CreateInFolder(HANDLE folder, const CVString& name, EntryKind kind,
 // opens it by path.
 UniqueHandle OpenInFolder(HANDLE folder, const CVString& name, DWORD access = 0,
                           DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE);
+
+// Makes a new file inside a held folder, as CreateInFolder makes it, under the first name that next gives which no
+// entry has taken; names left over by a writer that ended early are passed over, up to a hundred. The name comes
+// back in name.
+UniqueHandle CreateUniqueInFolder(HANDLE folder, const std::function<CVString()>& next, DWORD access, DWORD share,
+                                  CVString& name);
 
 // Whether an opening failed because the entry, or a folder on its way, is not there.
 bool IsMissing(DWORD error);

@@ -1,5 +1,6 @@
 #include "utilities/utilitiesdll/win32/ReplaceWhole.h"
 
+#include "utilities/utilitiesdll/win32/Moment.h"
 #include "utilities/utilitiesdll/win32/PinnedFolders.h"
 
 #include <algorithm>
@@ -30,26 +31,16 @@ constexpr NTSTATUS kalRenameUnsupported[] = {
 
 constexpr wchar_t kszReplacementPrefix[] = L"~replace-";
 constexpr wchar_t kszReplacementSuffix[] = L".tmp";
-constexpr int knNameTries = 4;
-// Long enough for readers in other threads and processes to let go of the old version, short enough for a caller
-// who waits on the write.
-constexpr ULONGLONG kullReplaceWaitMilliseconds = 1000;
-constexpr DWORD kdwReplaceRetryMilliseconds = 1;
 
 std::atomic<unsigned long> s_ulReplacementCount{0};
 
-// A new file under a replacement name, made inside the held folder; a name left over by a writer that ended early is
-// passed over. Once renamed, the file is the one that readers open until its handle is closed, so it shares what a
-// pin shares.
+// A new file under a replacement name, made inside the held folder. Once renamed, the file is the one that readers
+// open until its handle is closed, so it shares what a pin shares.
 UniqueHandle CreateReplacement(HANDLE folder)
 {
-    for (int tries = 0; tries < knNameTries; ++tries)
-    {
-        UniqueHandle file = CreateInFolder(folder, ReplacementName(), EntryKind::File, GENERIC_WRITE | DELETE);
-        if (file || ::GetLastError() != ERROR_ALREADY_EXISTS)
-            return file;
-    }
-    return {};
+    CVString name;
+    return CreateUniqueInFolder(folder, ReplacementName, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                name);
 }
 
 NTSTATUS SetName(HANDLE entry, HANDLE folder, const CVString& name, FILE_INFORMATION_CLASS kind, ULONG flags)
@@ -83,16 +74,10 @@ bool WriteAll(HANDLE file, const unsigned char* bytes, size_t count)
     return count == 0 || (::WriteFile(file, bytes, static_cast<DWORD>(count), &written, nullptr) && written == count);
 }
 
+// Readers in other threads and processes let go of the old version after a moment.
 bool PutInPlace(HANDLE file, HANDLE folder, const CVString& name)
 {
-    const ULONGLONG deadline = ::GetTickCount64() + kullReplaceWaitMilliseconds;
-    while (!RenameInFolder(file, folder, name, true))
-    {
-        if (!IsHeldByAnother(::GetLastError()) || ::GetTickCount64() > deadline)
-            return false;
-        ::Sleep(kdwReplaceRetryMilliseconds);
-    }
-    return true;
+    return AskAgainForAMoment([&] { return RenameInFolder(file, folder, name, true); }, IsHeldByAnother);
 }
 
 } // namespace
