@@ -3,6 +3,7 @@
 #include "environment/security/User.h"
 #include "environment/system/OperatingSystem.h"
 #include "utilities/utilitiesdll/win32/Accounts.h"
+#include "utilities/utilitiesdll/win32/FileBytes.h"
 #include "utilities/utilitiesdll/win32/Folder.h"
 #include "utilities/utilitiesdll/win32/Module.h"
 #include "utilities/utilitiesdll/win32/PinnedFolders.h"
@@ -107,14 +108,11 @@ bool WriteModule(HANDLE folder, const CVString& folderPath, CVString& path)
     win32::UniqueHandle file = CreateModuleFile(folder, folderPath, path);
     if (!file)
         return false;
-    for (DWORD written = 0, done = 0; done < size; done += written)
+    if (!win32::WriteExactly(file.Get(), bytes, size))
     {
-        if (!::WriteFile(file.Get(), bytes + done, size - done, &written, nullptr) || !written)
-        {
-            file.Reset();
-            ::DeleteFileW(path);
-            return false;
-        }
+        file.Reset();
+        ::DeleteFileW(path);
+        return false;
     }
     return ::CloseHandle(file.Release());
 }

@@ -15,6 +15,7 @@
 #include "utilities/utilitiesdll/storage/internal/LowRightsStoragePins.h"
 #include "utilities/utilitiesdll/storage/internal/Quietly.h"
 #include "utilities/utilitiesdll/storage/internal/ValueFileLock.h"
+#include "utilities/utilitiesdll/win32/FileBytes.h"
 #include "utilities/utilitiesdll/win32/Folder.h"
 
 using namespace LowRightsStorageNames;
@@ -57,9 +58,8 @@ LowRightsStorage::_StatusCheckEnum ProbeDisk(const CVString& dataFolder)
         file = base.MakeUniqueFile(kszProbePrefix, kdwProbeAccess, unique);
     const CVString text = CVString(L"[") + kszProbeSection + L"]\r\n" + kszProbeKey + L"=1\r\n";
     const DWORD size = static_cast<DWORD>(text.GetLength() * sizeof(wchar_t));
-    DWORD written = 0;
-    const bool writable = file && ::WriteFile(file.Get(), text.GetLpcwstr(), size, &written, nullptr) &&
-                          written == size && win32::DeleteByHandle(file.Get());
+    const bool writable =
+        file && win32::WriteExactly(file.Get(), text.GetLpcwstr(), size) && win32::DeleteByHandle(file.Get());
     return writable ? LowRightsStorage::SCE_WRITABLE : LowRightsStorage::SCE_READ_ONLY;
 }
 

@@ -6,6 +6,7 @@
 #include "utilities/utilitiesdll/storage/internal/Quietly.h"
 #include "utilities/utilitiesdll/storage/SimpleFileWithCompression.h"
 #include "utilities/utilitiesdll/storage/SimpleFileWithEncryption.h"
+#include "utilities/utilitiesdll/win32/FileBytes.h"
 
 #include <functional>
 #include <memory>
@@ -69,11 +70,10 @@ bool WriteRange(const CVString& folder, const CVString& path, DWORD shareMode, u
                 unsigned long count, const unsigned char* bytes)
 {
     const PinnedFile file(path, folder, true, GENERIC_WRITE, shareMode);
-    DWORD written = 0;
     return file &&
            ::SetFilePointer(file.Handle(), static_cast<LONG>(offset), nullptr, FILE_BEGIN) !=
                INVALID_SET_FILE_POINTER &&
-           (count == 0 || (::WriteFile(file.Handle(), bytes, count, &written, nullptr) && written == count));
+           win32::WriteExactly(file.Handle(), bytes, count);
 }
 
 // Reads count bytes from offset through a handle of its own, for the same reason.

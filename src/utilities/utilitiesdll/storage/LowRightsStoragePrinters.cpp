@@ -12,6 +12,7 @@
 #include "utilities/utilitiesdll/foundation/VorlaUtilities.h"
 #include "utilities/utilitiesdll/storage/internal/LowRightsStorageNames.h"
 #include "utilities/utilitiesdll/storage/internal/Quietly.h"
+#include "utilities/utilitiesdll/win32/FileBytes.h"
 #include "utilities/utilitiesdll/win32/Folder.h"
 #include "utilities/utilitiesdll/win32/PinnedFolders.h"
 #include "utilities/utilitiesdll/win32/ReplaceWhole.h"
@@ -45,14 +46,13 @@ bool CopyBytesAndTimes(HANDLE from, HANDLE into)
     std::vector<BYTE> chunk(kdwCopyChunk);
     for (DWORD read = 0; ::ReadFile(from, chunk.data(), kdwCopyChunk, &read, nullptr);)
     {
-        DWORD written = 0;
         if (read == 0)
         {
             FILE_BASIC_INFO basic{};
             return ::GetFileInformationByHandleEx(from, FileBasicInfo, &basic, sizeof(basic)) &&
                    ::SetFileInformationByHandle(into, FileBasicInfo, &basic, sizeof(basic));
         }
-        if (!::WriteFile(into, chunk.data(), read, &written, nullptr) || written != read)
+        if (!win32::WriteExactly(into, chunk.data(), read))
             return false;
     }
     return false;

@@ -7,6 +7,7 @@
 #include "utilities/utilitiesdll/storage/internal/Quietly.h"
 #include "utilities/utilitiesdll/storage/internal/ValueFileLock.h"
 #include "utilities/utilitiesdll/storage/SimpleFile.h"
+#include "utilities/utilitiesdll/win32/FileBytes.h"
 #include "utilities/utilitiesdll/win32/PinnedFolders.h"
 #include "utilities/utilitiesdll/win32/ReplaceWhole.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
@@ -183,9 +184,7 @@ namespace
 
 bool WriteMark(HANDLE file)
 {
-    DWORD written = 0;
-    return ::WriteFile(file, kaUtf16LittleEndianMark, sizeof(kaUtf16LittleEndianMark), &written, nullptr) &&
-           written == sizeof(kaUtf16LittleEndianMark);
+    return win32::WriteExactly(file, kaUtf16LittleEndianMark, sizeof(kaUtf16LittleEndianMark));
 }
 
 // A new file starts with the mark of UTF-16, so that the platform keeps every character of it. The mark is written

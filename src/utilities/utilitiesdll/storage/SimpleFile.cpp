@@ -1,6 +1,7 @@
 #include "utilities/utilitiesdll/storage/SimpleFile.h"
 
 #include "utilities/debuggingandexceptions/internal/Raise.h"
+#include "utilities/utilitiesdll/win32/FileBytes.h"
 #include "utilities/utilitiesdll/win32/ReplaceWhole.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
@@ -84,12 +85,6 @@ bool ReadExactly(HANDLE file, DWORD count, ByteBuffer& out)
     return count == 0 || (::ReadFile(file, out.data(), count, &read, nullptr) && read == count);
 }
 
-bool WriteExactly(HANDLE file, const unsigned char* bytes, size_t count)
-{
-    DWORD written = 0;
-    return count == 0 || (::WriteFile(file, bytes, static_cast<DWORD>(count), &written, nullptr) && written == count);
-}
-
 // The folder that holds the file, as CreateFileW would find it, and the file's name in that folder.
 struct Place
 {
@@ -134,7 +129,7 @@ void WriteRange(const CVString& path, DWORD shareMode, long distance, DWORD orig
                 DWORD count, const RaiseSite& site)
 {
     const win32::UniqueHandle file = OpenForWriting(path, shareMode, OPEN_ALWAYS, site);
-    if (!Seek(file.Get(), distance, origin) || !WriteExactly(file.Get(), bytes, count))
+    if (!Seek(file.Get(), distance, origin) || !win32::WriteExactly(file.Get(), bytes, count))
         Raise<ExceptionWriteFile>(site);
 }
 

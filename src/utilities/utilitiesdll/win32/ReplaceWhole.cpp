@@ -1,5 +1,6 @@
 #include "utilities/utilitiesdll/win32/ReplaceWhole.h"
 
+#include "utilities/utilitiesdll/win32/FileBytes.h"
 #include "utilities/utilitiesdll/win32/Moment.h"
 #include "utilities/utilitiesdll/win32/PinnedFolders.h"
 
@@ -68,12 +69,6 @@ bool IsHeldByAnother(DWORD error)
     return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
 }
 
-bool WriteAll(HANDLE file, const unsigned char* bytes, size_t count)
-{
-    DWORD written = 0;
-    return count == 0 || (::WriteFile(file, bytes, static_cast<DWORD>(count), &written, nullptr) && written == count);
-}
-
 // Readers in other threads and processes let go of the old version after a moment.
 bool PutInPlace(HANDLE file, HANDLE folder, const CVString& name)
 {
@@ -117,7 +112,7 @@ Replacement ReplaceWhole(HANDLE folder, const CVString& name, const unsigned cha
     const UniqueHandle file = CreateReplacement(folder);
     if (!file)
         return Replacement::NotMade;
-    const bool written = WriteAll(file.Get(), bytes, count);
+    const bool written = WriteExactly(file.Get(), bytes, count);
     if (written && PutInPlace(file.Get(), folder, name))
         return Replacement::Done;
     const LastErrorKeeper keeper;
