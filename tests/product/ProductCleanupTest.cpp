@@ -114,6 +114,9 @@ TEST(ProductCleanup, TheLastLowRightsPrinterTakesTheBaseFolderOnlyWhenItIsDelete
     LowRightsStorage::SetLowRightsDriverFlag(lowRights.Handle());
     const SharedStorage shared;
     shared.Add(L"owner1", lowRights.Name());
+    // Which holds the shared folders while it lives.
+    LowRightsStorage storage(L"P", L"F", nullptr, nullptr, nullptr);
+    ASSERT_TRUE(storage.SetLongValue(nullptr, L"k", 1));
     ProductData::InstalledPrinters printers;
     ASSERT_TRUE(ProductData::EnumeratePerPrinterRegKeysForInstalledPrinters(printers));
     const ProductData::InstalledPrinters before = printers;

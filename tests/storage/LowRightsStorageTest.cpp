@@ -603,7 +603,10 @@ TEST_F(LowRightsStorageTest, UsesNothingThroughALinkAtAnyLevelOfTheSharedFolders
         const CVString copied = copy + data.Mid(path.GetLength());
         WriteBytes(copied + L"\\P.data", Bytes("[Data]\r\nk=99\r\n"));
         WriteBytes(copied + L"\\b.bin", Bytes("Y"));
-        ASSERT_TRUE(::MoveFileW(path, path + L".aside")) << level;
+        // Once a storage of the process has reached them, it holds the shared folders: no one moves them by name.
+        ASSERT_EQ(storage.GetLongValue(nullptr, L"k", 0), 42) << level;
+        EXPECT_FALSE(::MoveFileW(path, path + L".aside")) << level;
+        ASSERT_EQ(RunHostCommand({L"mv", HostPath(path), HostPath(path + L".aside")}), 0) << level;
         LinkFolder(path, copy);
 
         EXPECT_FALSE(storage.SetLongValue(nullptr, L"k", 1)) << level;
@@ -622,6 +625,24 @@ TEST_F(LowRightsStorageTest, UsesNothingThroughALinkAtAnyLevelOfTheSharedFolders
         ASSERT_TRUE(::MoveFileW(path + L".aside", path)) << level;
     }
     EXPECT_EQ(storage.GetLongValue(nullptr, L"k", 0), 42);
+}
+
+// The shared folders stay held while any storage of the process lives, copies included, and no longer.
+TEST_F(LowRightsStorageTest, HoldsTheSharedFoldersUntilItsLastStorageGoes)
+{
+    const CVString base = m_oCommon.LowIntegrityBase();
+    std::optional<LowRightsStorage> first;
+    first.emplace(L"P", L"F", nullptr, nullptr, nullptr);
+    ASSERT_TRUE(first->SetLongValue(nullptr, L"k", 1));
+    std::optional<LowRightsStorage> copy(*first);
+    for (const wchar_t* level : {L"Vorla", L"Vorla\\PrinterDriver\\V5.0\\Low2"})
+        EXPECT_FALSE(::MoveFileW(m_oCommon / level, m_oCommon / level + L".aside")) << level;
+    first.reset();
+    EXPECT_FALSE(::MoveFileW(base, base + L".aside"));
+    EXPECT_EQ(copy->GetLongValue(nullptr, L"k", 0), 1);
+    copy.reset();
+    ASSERT_TRUE(::MoveFileW(base, base + L".aside"));
+    EXPECT_TRUE(::MoveFileW(base + L".aside", base));
 }
 
 // On a machine where the driver has not made its folders yet, any user may make them first.

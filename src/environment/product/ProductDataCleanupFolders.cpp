@@ -1,13 +1,14 @@
 // Clean-up of per-printer folders: the PtPc caches and the shared low-integrity folders.
 
 #include "environment/product/internal/Cleanup.h"
+#include "environment/security/internal/HeldLowIntegrityBase.h"
 #include "environment/security/RevertToPrinterSelfWrapper.h"
 #include "environment/security/User.h"
 #include "environment/system/OperatingSystem.h"
 #include "utilities/debuggingandexceptions/internal/CatchAndReport.h"
 #include "utilities/registry/RegistryKey.h"
 #include "utilities/utilitiesdll/crypto/Hash32.h"
-#include "utilities/utilitiesdll/foundation/internal/SharedMutexWait.h"
+#include "utilities/utilitiesdll/foundation/internal/SharedMutex.h"
 #include "utilities/utilitiesdll/foundation/VMutex.h"
 #include "utilities/utilitiesdll/win32/Folder.h"
 
@@ -168,8 +169,12 @@ bool ProductData::DeleteOrphanedPerPrinterCacheFilesInSharedLowIntegrityKey(CVSt
             return each.second && (printer.IsEmpty() || each.first.CompareNoCase(printer) != 0);
         });
         if (remaining == 0)
+        {
+            // The process's own storage objects would keep it otherwise.
+            HeldLowIntegrityBase::LetGo();
             OperatingSystem::DeleteDirectoryRecursively(User::GetBaseLowIntegrityFolderPathCreatedAtInstall(false),
                                                         true);
+        }
         if (!HasChildFolders(olderBase))
             ::RemoveDirectoryW(olderBase);
         return true;

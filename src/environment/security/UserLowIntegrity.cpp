@@ -1,5 +1,6 @@
 // User: making the areas that low-integrity processes may write to.
 
+#include "environment/security/internal/HeldLowIntegrityBase.h"
 #include "environment/security/internal/UserFolder.h"
 #include "environment/security/RegistryAccessControl.h"
 #include "environment/security/User.h"
@@ -66,16 +67,24 @@ constexpr DWORD kdwGrantAccess = READ_CONTROL | WRITE_DAC | WRITE_OWNER;
 
 // Holds every folder from the common application-data folder down to the base folder; when create is set each is
 // made when missing, and the base folder is held so that it can be given its rights. A link at any level is neither
-// entered nor handed on.
+// entered nor handed on. Without create, the folders that the process already holds serve when still in place.
 win32::PinnedFolders PinBaseFolder(bool create)
 {
     const CVString common = CommonDataFolder();
+    if (!create)
+    {
+        if (std::optional<win32::PinnedFolders> held = HeldLowIntegrityBase::Find(common))
+            return std::move(*held);
+    }
     win32::PinnedFolders pinned(common, common, false);
     for (const wchar_t* parent : kaszBaseParents)
         pinned.Descend(parent, create);
     pinned.Descend(kszBaseName, create, create ? kdwGrantAccess : 0);
     if (!pinned && pinned.StoppedAtLink())
         ::SetLastError(ERROR_ACCESS_DENIED);
+    // A walk that may change the base folder's rights is not kept for others.
+    if (!create)
+        HeldLowIntegrityBase::Offer(common, pinned);
     return pinned;
 }
 

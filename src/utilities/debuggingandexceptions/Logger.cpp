@@ -1,7 +1,7 @@
 #include "utilities/debuggingandexceptions/Logger.h"
 
 #include "utilities/debuggingandexceptions/internal/DriverSwitch.h"
-#include "utilities/utilitiesdll/foundation/internal/SharedMutexWait.h"
+#include "utilities/utilitiesdll/foundation/internal/SharedMutex.h"
 #include "utilities/utilitiesdll/foundation/VMutex.h"
 #include "utilities/utilitiesdll/win32/Accounts.h"
 #include "utilities/utilitiesdll/win32/PinnedFolders.h"

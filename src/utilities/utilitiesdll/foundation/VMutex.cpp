@@ -1,41 +1,12 @@
 #include "utilities/utilitiesdll/foundation/VMutex.h"
 
-#include "utilities/utilitiesdll/foundation/internal/SharedMutexWait.h"
+#include "utilities/utilitiesdll/foundation/internal/SharedMutex.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
-#include <sddl.h>
-
-namespace
+// The name first: once the mutex is made, nothing may fail before the object owns it.
+VMutex::VMutex(const CVString& name) : m_csName(SharedMutexName(name))
 {
-
-constexpr DWORD kdwUseRights = SYNCHRONIZE | MUTEX_MODIFY_STATE;
-
-// Authenticated users and the two service accounts may use the mutex; the system and administrators control it.
-constexpr wchar_t kszAccess[] = L"D:(A;;0x100001;;;AU)(A;;0x100001;;;LS)(A;;0x100001;;;NS)(A;;GA;;;SY)(A;;GA;;;BA)";
-static_assert(kdwUseRights == 0x100001);
-
-CVString NormalizedName(const CVString& name)
-{
-    CVString prefix;
-    for (const CVString candidate : {L"Global\\", L"Local\\"})
-    {
-        if (name.Left(candidate.GetLength()) == candidate)
-            prefix = candidate;
-    }
-    CVString rest = name.Mid(prefix.GetLength());
-    rest.Replace(L'\\', L'_');
-    return prefix + rest;
-}
-
-} // namespace
-
-VMutex::VMutex(const CVString& name) : m_csName(NormalizedName(name))
-{
-    win32::UniqueLocal<> descriptor;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kszAccess, SDDL_REVISION_1, descriptor.Put(), nullptr))
-        return;
-    SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor.Get(), FALSE};
-    m_hMutex = ::CreateMutexExW(&attributes, m_csName, 0, kdwUseRights);
+    m_hMutex = MakeSharedMutex(m_csName).Release();
 }
 
 VMutex::VMutex(const VMutex& other) : m_csName(other.m_csName)

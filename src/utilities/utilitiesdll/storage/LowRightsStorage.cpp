@@ -3,12 +3,13 @@
 #include "utilities/utilitiesdll/storage/LowRightsStorage.h"
 
 #include "environment/print/Printer.h"
+#include "environment/security/internal/HeldLowIntegrityBase.h"
 #include "environment/security/internal/UserFolder.h"
 #include "environment/security/RevertToPrinterSelfWrapper.h"
 #include "environment/security/User.h"
 #include "environment/system/OperatingSystem.h"
 #include "environment/system/VFolder.h"
-#include "utilities/utilitiesdll/foundation/internal/SharedMutexWait.h"
+#include "utilities/utilitiesdll/foundation/internal/SharedMutex.h"
 #include "utilities/utilitiesdll/foundation/VMutex.h"
 #include "utilities/utilitiesdll/foundation/VorlaUtilities.h"
 #include "utilities/utilitiesdll/storage/internal/LowRightsStorageNames.h"
@@ -155,6 +156,7 @@ void LowRightsStorage::InitializeObject(HANDLE printer, bool perPrinter, const w
     m_bDiskReadOnly = true;
     m_bRegistryReadOnly = true;
     Quietly(false, [&] {
+        m_pSharedFoldersKept = HeldLowIntegrityBase::Keep();
         CVString name = printerName;
         // A printer that does not open is still named, by its name alone.
         Printer opened;

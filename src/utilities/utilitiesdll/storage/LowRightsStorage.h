@@ -7,6 +7,7 @@
 #include "utilities/utilitiesdll/storage/UTF8Ini.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 #include <windows.h>
 
@@ -169,6 +170,9 @@ private:
     CVString m_csIniFilePath;
     bool m_bDiskReadOnly = true;
     bool m_bRegistryReadOnly = true;
+    // Keeps the shared folders above the storage's held for the process while the object lives, so that each call
+    // goes on from them.
+    std::shared_ptr<const void> m_pSharedFoldersKept;
 
     static _StatusCheckEnum m_eDiskStatusCheck;
     static _StatusCheckEnum m_eRegistryStatusCheck;

@@ -70,20 +70,6 @@ DWORD AttributesOf(HANDLE handle)
     return information.FileAttributes;
 }
 
-// The number of the file on its volume, which tells two handles of one file apart from those of two files: the path
-// reaches another volume only through a reparse point. knNoIndex when it cannot be read.
-constexpr LONGLONG knNoIndex = -1;
-
-LONGLONG IndexOf(HANDLE handle)
-{
-    FILE_INTERNAL_INFORMATION information{};
-    IO_STATUS_BLOCK status{};
-    return NT_SUCCESS(
-               ::NtQueryInformationFile(handle, &status, &information, sizeof(information), FileInternalInformation))
-               ? information.IndexNumber.QuadPart
-               : knNoIndex;
-}
-
 // Whether the held entry is a link, or its attributes cannot be read, told by its handle alone.
 bool IsLinkByHandle(HANDLE handle)
 {
@@ -97,8 +83,9 @@ UniqueHandle Refused()
     return {};
 }
 
-// IsPinnedLink, with the attributes that the handle gives.
-bool IsLinkWith(DWORD held, HANDLE handle, const CVString& path, HANDLE folder)
+// IsPinnedLink, with the attributes that the handle gives. The name that the system would give the entry where it
+// lies as asked, when it is known, spares asking the folder's.
+bool IsLinkWith(DWORD held, HANDLE handle, const CVString& path, HANDLE folder, const CVString& expected = {})
 {
     if (held == INVALID_FILE_ATTRIBUTES || (held & FILE_ATTRIBUTE_REPARSE_POINT))
         return true;
@@ -107,6 +94,8 @@ bool IsLinkWith(DWORD held, HANDLE handle, const CVString& path, HANDLE folder)
         return true;
     // Where the system follows a link to a folder, the path shows it; a link to a file shows only by its name.
     if (held & FILE_ATTRIBUTE_DIRECTORY)
+        return false;
+    if (!expected.IsEmpty() && FinalName(handle).CompareNoCase(expected) == 0)
         return false;
     const int last = path.ReverseFind(L'\\');
     UniqueHandle parent;
@@ -280,7 +269,9 @@ UniqueHandle PinnedFolders::OpenFile(const CVString& name, bool create, DWORD ac
     if (!file)
         return {};
     const DWORD attributes = AttributesOf(file.Get());
-    if (IsLinkWith(attributes, file.Get(), JoinPath(Path(), name), Handle()) ||
+    const CVString& folderName = m_voLevels.back().finalName;
+    const CVString expected = folderName.IsEmpty() ? CVString() : JoinPath(folderName, name);
+    if (IsLinkWith(attributes, file.Get(), JoinPath(Path(), name), Handle(), expected) ||
         (attributes & FILE_ATTRIBUTE_DIRECTORY) || HasOtherNames(file.Get()))
         return Refused();
     return file;
@@ -303,20 +294,19 @@ UniqueHandle PinnedFolders::MakeUniqueFile(const CVString& prefix, DWORD access,
 
 bool PinnedFolders::LeadsTo(HANDLE file, const CVString& name) const
 {
-    if (!IsUnchanged() || IsLinkByHandle(file))
-        return false;
-    const UniqueHandle named(::CreateFileW(JoinPath(Path(), name), FILE_READ_ATTRIBUTES, kdwShareAll, nullptr,
-                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                           nullptr));
-    const LONGLONG held = IndexOf(file);
-    return named && held != knNoIndex && IndexOf(named.Get()) == held;
+    const DWORD named = ::GetFileAttributesW(JoinPath(Path(), name));
+    return IsUnchanged() && !IsLinkByHandle(file) && named != INVALID_FILE_ATTRIBUTES &&
+           !(named & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
 }
 
 bool PinnedFolders::IsUnchanged() const
 {
     // The root's own kind is never asked.
-    return m_bComplete && std::none_of(m_voLevels.begin() + 1, m_voLevels.end(),
-                                       [](const Level& level) { return IsLinkByHandle(level.handle.Get()); });
+    return m_bComplete && std::all_of(m_voLevels.begin() + 1, m_voLevels.end(), [](const Level& level) {
+               const DWORD named = ::GetFileAttributesW(level.path);
+               return !IsLinkByHandle(level.handle.get()) && named != INVALID_FILE_ATTRIBUTES &&
+                      (named & FILE_ATTRIBUTE_DIRECTORY) && !(named & FILE_ATTRIBUTE_REPARSE_POINT);
+           });
 }
 
 bool PinnedFolders::Descend(const CVString& name, bool create, DWORD access)
@@ -366,7 +356,8 @@ bool PinnedFolders::DescendTo(const CVString& name, bool create, DWORD access)
     m_bStoppedAtLink = IsLinkWith(attributes, folder.Get(), path, Handle());
     if (m_bStoppedAtLink || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
-    m_voLevels.push_back({path, std::move(folder)});
+    const CVString& above = m_voLevels.back().finalName;
+    m_voLevels.push_back({path, Share(std::move(folder)), above.IsEmpty() ? CVString() : JoinPath(above, name)});
     return true;
 }
 
@@ -375,7 +366,8 @@ bool PinnedFolders::Hold(const CVString& path)
     UniqueHandle handle = OpenPinned(path);
     if (!handle)
         return false;
-    m_voLevels.push_back({path, std::move(handle)});
+    const CVString finalName = WithoutTrailingSeparators(FinalName(handle.Get()));
+    m_voLevels.push_back({path, Share(std::move(handle)), finalName});
     return true;
 }
 
@@ -386,7 +378,7 @@ CVString PinnedFolders::Path() const
 
 HANDLE PinnedFolders::Handle() const
 {
-    return m_voLevels.empty() ? nullptr : m_voLevels.back().handle.Get();
+    return m_voLevels.empty() ? nullptr : m_voLevels.back().handle.get();
 }
 
 } // namespace win32

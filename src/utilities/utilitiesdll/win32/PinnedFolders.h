@@ -88,7 +88,8 @@ bool HasOtherNames(HANDLE handle);
 bool DeleteByHandle(HANDLE handle);
 
 // A folder that users cannot change, and the folders of a path below it, each pinned in turn from the top, each
-// checked once it is held. While the object lives, the path leads where it was checked to lead.
+// checked once it is held. While the object lives, the path leads where it was checked to lead. A copy holds the same
+// folders through the same handles, and goes on from them on its own: each folder stays held while any copy holds it.
 //
 //     const win32::PinnedFolders pinned(base, folder, true);
 //     const win32::UniqueHandle file = pinned.OpenFile(L"values.ini", true);
@@ -104,6 +105,8 @@ public:
     // or that names a level "." or "..".
     PinnedFolders(const CVString& root, const CVString& path, bool create);
 
+    PinnedFolders(const PinnedFolders&) = default;
+    PinnedFolders& operator=(const PinnedFolders&) = default;
     PinnedFolders(PinnedFolders&&) noexcept = default;
     PinnedFolders& operator=(PinnedFolders&&) noexcept = default;
 
@@ -135,13 +138,16 @@ public:
     // Makes a file of a name not taken, the prefix and a number, in the last folder held, as CreateInFolder makes it,
     // and gives that name.
     UniqueHandle MakeUniqueFile(const CVString& prefix, DWORD access, CVString& name) const;
-    // Whether a call by the path of the file held under that name in the last folder reaches that file: no folder
-    // below the root, nor the file, has been made a link, told by their handles, and the path leads to the file that
-    // the handle holds. A call that must go by path asks it right before; the last folder then holds an entry, which
-    // keeps it from being made a link on systems that link only empty folders.
+    // Whether a call by the path of the file held under that name in the last folder reaches that file: the folders
+    // are as IsUnchanged finds them, the file is no link, told by its handle, and its path names a file that is no
+    // link. Held, neither a folder nor the file can be renamed or have its name taken, so each path leads to what is
+    // held. A call that must go by path asks it right before; the last folder then holds an entry, which keeps it
+    // from being made a link on systems that link only empty folders.
     bool LeadsTo(HANDLE file, const CVString& name) const;
-    // Whether every folder of the path is still held and none below the root has been made a link, told by their
-    // handles: what LeadsTo asks of the folders, for a call by path that makes a new entry in the last one.
+    // Whether every folder of the path is still held, none below the root has been made a link, told by their
+    // handles, and the path of each still names a folder that is no link, which shows a folder renamed away from
+    // outside the system, where no handle stops that. Nothing is opened for it, so it also serves a walk that goes on
+    // from folders held a while ago, and a call by path that makes a new entry in the last one.
     bool IsUnchanged() const;
 
     // The last folder held, without a trailing backslash, and its handle. Empty and null when even the root is not.
@@ -152,7 +158,10 @@ private:
     struct Level
     {
         CVString path;
-        UniqueHandle handle;
+        SharedHandle handle;
+        // The name that the system gives the folder where it lies as asked, the root's own followed by the levels' as
+        // they were asked; empty when the system gives the root none.
+        CVString finalName;
     };
 
     bool DescendTo(const CVString& name, bool create, DWORD access);

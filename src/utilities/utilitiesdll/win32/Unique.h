@@ -2,6 +2,7 @@
 
 #include "utilities/utilitiesdll/win32/Scope.h"
 
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <windows.h>
@@ -78,5 +79,15 @@ using UniqueLocal = Unique<T*, ::LocalFree>;
 
 template <class Interface>
 using ComPtr = Unique<Interface*, ReleaseInterface<Interface>>;
+
+// A handle that several owners share, closed once the last of them lets go.
+using SharedHandle = std::shared_ptr<void>;
+
+// Hands the handle over to shared owners; it is closed even when that fails.
+inline SharedHandle Share(UniqueHandle handle)
+{
+    const HANDLE owned = handle.Release();
+    return {owned, [](HANDLE last) { const UniqueHandle closed(last); }};
+}
 
 } // namespace win32

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "utilities/utilitiesdll/foundation/CVString.h"
-#include "utilities/utilitiesdll/foundation/VMutex.h"
-
-#include <optional>
+#include "utilities/utilitiesdll/win32/Unique.h"
 
 // Has every process of the machine take turns on one value file while the object lives. The profile calls read,
 // change and rewrite the whole file by its name and promise nothing across processes, so two writers at once lose
@@ -13,15 +11,16 @@
 // spooler, services and low-integrity processes all reach it, and its name comes from the file's full path, case
 // folded, so that they all agree on it. Any user may hold it, so it is waited for a bounded time only; past that the
 // work goes on without it, as every user may change these files anyway. A thread that holds it may take it again.
-// An empty path locks nothing.
+// An empty path locks nothing. The mutexes of the files locked last stay open for the process, which stops no one.
 class ValueFileLock
 {
 public:
     explicit ValueFileLock(const CVString& path);
     ValueFileLock(const ValueFileLock&) = delete;
     ValueFileLock& operator=(const ValueFileLock&) = delete;
-    ~ValueFileLock() = default;
+    ~ValueFileLock();
 
 private:
-    std::optional<VMutex> m_oMutex;
+    win32::SharedHandle m_pMutex;
+    bool m_bTaken = false;
 };
