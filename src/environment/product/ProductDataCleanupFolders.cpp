@@ -19,7 +19,6 @@ namespace
 
 // Held by every process of the family while it uses a PtPc cache folder.
 constexpr wchar_t kszPtPcCacheMutex[] = L"Vorla_PrintDriver_V5.0_PtPcCache";
-constexpr unsigned long kulMutexWaitMilliseconds = 10'000;
 constexpr wchar_t kszTempPathValue[] = L"TPath";
 constexpr wchar_t kszPrivateConfigurationFolder[] = L"PrivateConfiguration";
 constexpr wchar_t kchOwnerSeparator = L'`';
@@ -132,7 +131,7 @@ bool ProductData::DeleteOrphanedPerPrinterPtPcCacheFilesFromTempFolder(CleanupTa
                 return true;
 
             VMutex mutex(kszPtPcCacheMutex);
-            if (!TakeSharedMutex(mutex, kulMutexWaitMilliseconds))
+            if (!TakeSharedMutex(mutex, kulLongSharedMutexWaitMilliseconds))
                 return true;
             for (const win32::FolderEntry& entry : win32::FolderListing(cache, L"*.*"))
             {

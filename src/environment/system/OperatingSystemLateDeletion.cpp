@@ -22,7 +22,8 @@ constexpr WORD kwResourceLanguage = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)
 // The temporary folder of a spooler or a service is the machine's, where every user may make entries; so the module
 // lies in a folder of its caller's own there, named after the caller's account, under a name that no file had.
 constexpr wchar_t kszModuleFolderPrefix[] = L"LateDeletion-";
-constexpr wchar_t kszModuleNameFormat[] = L"SelfDeleting-%08lX-%08lX.dll";
+constexpr wchar_t kszModulePrefix[] = L"SelfDeleting-";
+constexpr wchar_t kszModuleSuffix[] = L".dll";
 constexpr wchar_t kszHost[] = L"\\rundll32.exe";
 constexpr wchar_t kszEntry[] = L"_MagicDelDir@16";
 // The module's buffer holds this much of its command line, before the two terminators of the shell's list form.
@@ -84,13 +85,9 @@ win32::UniqueHandle HoldModuleFolder(CVString& path)
 // path.
 win32::UniqueHandle CreateModuleFile(HANDLE folder, const CVString& folderPath, CVString& path)
 {
-    static volatile long s_lSequence = 0;
-    const auto next = [] {
-        return CVString::FormatString(kszModuleNameFormat, ::GetCurrentProcessId(),
-                                      static_cast<unsigned long>(::InterlockedIncrement(&s_lSequence)));
-    };
     CVString name;
-    win32::UniqueHandle file = win32::CreateUniqueInFolder(folder, next, GENERIC_WRITE, 0, name);
+    win32::UniqueHandle file =
+        win32::CreateUniqueInFolder(folder, kszModulePrefix, kszModuleSuffix, GENERIC_WRITE, 0, name);
     path = win32::JoinPath(folderPath, name);
     return file;
 }

@@ -14,7 +14,6 @@ constexpr const wchar_t kszLineEnd[] = L"\r\n";
 constexpr const wchar_t kszClosing[] = L"Closing file...";
 constexpr const wchar_t kszLoggingKey[] = L"Logging";
 constexpr WORD kwNoon = 12;
-constexpr DWORD kdwMutexWaitMilliseconds = 10'000;
 
 CVString EventLine(const CVString& text)
 {
@@ -162,7 +161,7 @@ bool Logger::FlushLoggedEvents()
         if (!IsOpen() || !mutex)
             return false;
         // An abandoned mutex is owned all the same: the process that left it has no block to finish.
-        if (!TakeSharedMutex(*mutex, kdwMutexWaitMilliseconds))
+        if (!TakeSharedMutex(*mutex, kulLongSharedMutexWaitMilliseconds))
             return false;
 
         ::FlushFileBuffers(m_hFile);

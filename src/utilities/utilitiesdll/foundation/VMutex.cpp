@@ -50,8 +50,7 @@ bool VMutex::WaitWithRetry(unsigned long intervalMilliseconds, unsigned long ret
 
 void VMutex::breakIfContention(const CVString& name)
 {
-    constexpr unsigned long kulContentionMilliseconds = 10'000;
     VMutex probe(name);
-    if (!TakeSharedMutex(probe, kulContentionMilliseconds) && ::IsDebuggerPresent())
+    if (!TakeSharedMutex(probe, kulLongSharedMutexWaitMilliseconds) && ::IsDebuggerPresent())
         ::DebugBreak();
 }

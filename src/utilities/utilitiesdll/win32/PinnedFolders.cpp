@@ -70,6 +70,15 @@ DWORD AttributesOf(HANDLE handle)
     return information.FileAttributes;
 }
 
+// Whether the path names an entry of that kind that is no link, told by the path alone: where a held folder can be
+// renamed away from outside the system, only its path shows the link put in its place.
+bool NamesPlain(const CVString& path, EntryKind kind)
+{
+    const DWORD named = ::GetFileAttributesW(path);
+    return named != INVALID_FILE_ATTRIBUTES && !(named & FILE_ATTRIBUTE_REPARSE_POINT) &&
+           ((named & FILE_ATTRIBUTE_DIRECTORY) != 0) == (kind == EntryKind::Folder);
+}
+
 // Whether the held entry is a link, or its attributes cannot be read, told by its handle alone.
 bool IsLinkByHandle(HANDLE handle)
 {
@@ -166,12 +175,20 @@ UniqueHandle OpenInFolder(HANDLE folder, const CVString& name, DWORD access, DWO
     return OpenRelative(folder, name, access, share, FILE_OPEN, 0);
 }
 
-UniqueHandle CreateUniqueInFolder(HANDLE folder, const std::function<CVString()>& next, DWORD access, DWORD share,
-                                  CVString& name)
+CVString FreshName(const CVString& prefix, const CVString& suffix)
+{
+    // Begun at the clock, so that a process that has an earlier one's id seldom meets the names that one left.
+    static std::atomic<unsigned long> s_ulNext = static_cast<unsigned long>(::GetTickCount64());
+    return CVString::FormatString(L"%s%08lX-%08lX%s", prefix.GetLpcwstr(), ::GetCurrentProcessId(), s_ulNext++,
+                                  suffix.GetLpcwstr());
+}
+
+UniqueHandle CreateUniqueInFolder(HANDLE folder, const CVString& prefix, const CVString& suffix, DWORD access,
+                                  DWORD share, CVString& name)
 {
     for (int tries = 0; tries < knUniqueNameTries; ++tries)
     {
-        name = next();
+        name = FreshName(prefix, suffix);
         UniqueHandle file = CreateInFolder(folder, name, EntryKind::File, access, share);
         if (file || ::GetLastError() != ERROR_ALREADY_EXISTS)
             return file;
@@ -285,27 +302,19 @@ bool PinnedFolders::RemoveFile(const CVString& name) const
 
 UniqueHandle PinnedFolders::MakeUniqueFile(const CVString& prefix, DWORD access, CVString& name) const
 {
-    static std::atomic<unsigned> s_uNext = static_cast<unsigned>(::GetTickCount64());
-    const auto next = [&] {
-        return CVString::FormatString(L"%s%08lX%08X.tmp", prefix.GetLpcwstr(), ::GetCurrentProcessId(), s_uNext++);
-    };
-    return CreateUniqueInFolder(Handle(), next, access, FILE_SHARE_READ | FILE_SHARE_WRITE, name);
+    return CreateUniqueInFolder(Handle(), prefix, L".tmp", access, FILE_SHARE_READ | FILE_SHARE_WRITE, name);
 }
 
 bool PinnedFolders::LeadsTo(HANDLE file, const CVString& name) const
 {
-    const DWORD named = ::GetFileAttributesW(JoinPath(Path(), name));
-    return IsUnchanged() && !IsLinkByHandle(file) && named != INVALID_FILE_ATTRIBUTES &&
-           !(named & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+    return IsUnchanged() && !IsLinkByHandle(file) && NamesPlain(JoinPath(Path(), name), EntryKind::File);
 }
 
 bool PinnedFolders::IsUnchanged() const
 {
     // The root's own kind is never asked.
     return m_bComplete && std::all_of(m_voLevels.begin() + 1, m_voLevels.end(), [](const Level& level) {
-               const DWORD named = ::GetFileAttributesW(level.path);
-               return !IsLinkByHandle(level.handle.get()) && named != INVALID_FILE_ATTRIBUTES &&
-                      (named & FILE_ATTRIBUTE_DIRECTORY) && !(named & FILE_ATTRIBUTE_REPARSE_POINT);
+               return !IsLinkByHandle(level.handle.get()) && NamesPlain(level.path, EntryKind::Folder);
            });
 }
 

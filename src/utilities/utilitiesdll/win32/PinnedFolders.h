@@ -8,7 +8,6 @@
 #include "utilities/utilitiesdll/foundation/CVString.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
-#include <functional>
 #include <vector>
 
 namespace win32
@@ -48,11 +47,14 @@ UniqueHandle CreateInFolder(HANDLE folder, const CVString& name, EntryKind kind,
 UniqueHandle OpenInFolder(HANDLE folder, const CVString& name, DWORD access = 0,
                           DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE);
 
-// Makes a new file inside a held folder, as CreateInFolder makes it, under the first name that next gives which no
-// entry has taken; names left over by a writer that ended early are passed over, up to a hundred. The name comes
-// back in name.
-UniqueHandle CreateUniqueInFolder(HANDLE folder, const std::function<CVString()>& next, DWORD access, DWORD share,
-                                  CVString& name);
+// A name that no other call in the process gives: the prefix, the process's id, a number and the suffix.
+CVString FreshName(const CVString& prefix, const CVString& suffix);
+
+// Makes a new file inside a held folder, as CreateInFolder makes it, under the first fresh name of the prefix and the
+// suffix that no entry has taken; names left over by a writer that ended early are passed over, up to a hundred. The
+// name comes back in name.
+UniqueHandle CreateUniqueInFolder(HANDLE folder, const CVString& prefix, const CVString& suffix, DWORD access,
+                                  DWORD share, CVString& name);
 
 // Whether an opening failed because the entry, or a folder on its way, is not there.
 bool IsMissing(DWORD error);

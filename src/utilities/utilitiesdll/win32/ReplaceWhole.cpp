@@ -5,7 +5,6 @@
 #include "utilities/utilitiesdll/win32/PinnedFolders.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cstring>
 #include <iterator>
@@ -33,15 +32,13 @@ constexpr NTSTATUS kalRenameUnsupported[] = {
 constexpr wchar_t kszReplacementPrefix[] = L"~replace-";
 constexpr wchar_t kszReplacementSuffix[] = L".tmp";
 
-std::atomic<unsigned long> s_ulReplacementCount{0};
-
 // A new file under a replacement name, made inside the held folder. Once renamed, the file is the one that readers
 // open until its handle is closed, so it shares what a pin shares.
 UniqueHandle CreateReplacement(HANDLE folder)
 {
     CVString name;
-    return CreateUniqueInFolder(folder, ReplacementName, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                name);
+    return CreateUniqueInFolder(folder, kszReplacementPrefix, kszReplacementSuffix, GENERIC_WRITE | DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, name);
 }
 
 NTSTATUS SetName(HANDLE entry, HANDLE folder, const CVString& name, FILE_INFORMATION_CLASS kind, ULONG flags)
@@ -79,8 +76,7 @@ bool PutInPlace(HANDLE file, HANDLE folder, const CVString& name)
 
 CVString ReplacementName()
 {
-    return CVString::FormatString(L"%s%lu-%lu-%lu%s", kszReplacementPrefix, ::GetCurrentProcessId(),
-                                  ::GetCurrentThreadId(), ++s_ulReplacementCount, kszReplacementSuffix);
+    return FreshName(kszReplacementPrefix, kszReplacementSuffix);
 }
 
 bool IsReplacementName(const CVString& name)

@@ -12,8 +12,8 @@
 namespace win32
 {
 
-// A name for a new file or folder that no other writer of this machine picks at the same time, made of the process,
-// the thread and a count. The library's own listings of its folders pass over entries with such a name.
+// A name for a new file or folder that no other writer of this machine picks at the same time, a fresh name of the
+// process's (FreshName). The library's own listings of its folders pass over entries with such a name.
 CVString ReplacementName();
 bool IsReplacementName(const CVString& name);
 
