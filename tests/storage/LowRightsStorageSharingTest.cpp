@@ -161,18 +161,17 @@ TEST(LowRightsStorageSharing, TheCleanUpKeepsAKeyThatAnotherProcessWritesMeanwhi
     ASSERT_TRUE(ready.Wait());
     ASSERT_TRUE(storage->DeleteValue(nullptr, L"Mine"));
     {
-        // The clean-up's last look finds no sections; the other process writes before the file goes, or waits.
+        // The clean-up's look finds no keys; the other process writes before the file goes, or waits.
         bool first = true;
-        const auto looked =
-            SWAP_IMPORT(GetPrivateProfileSectionNamesW, [&](wchar_t* names, DWORD room, const wchar_t* file) {
-                const DWORD count = ::GetPrivateProfileSectionNamesW(names, room, file);
-                if (std::exchange(first, false))
-                {
-                    checked.Set();
-                    EXPECT_TRUE(answered.Wait());
-                }
-                return count;
-            });
+        const auto looked = SWAP_IMPORT(ReadFile, [&](HANDLE file, void* bytes, DWORD room, DWORD* read, auto* at) {
+            const BOOL done = ::ReadFile(file, bytes, room, read, at);
+            if (std::exchange(first, false))
+            {
+                checked.Set();
+                EXPECT_TRUE(answered.Wait());
+            }
+            return done;
+        });
         storage.reset();
     }
     EXPECT_EQ(writer.Wait(), 0u);

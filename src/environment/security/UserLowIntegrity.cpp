@@ -80,11 +80,11 @@ win32::PinnedFolders PinBaseFolder(bool create)
     for (const wchar_t* parent : kaszBaseParents)
         pinned.Descend(parent, create);
     pinned.Descend(kszBaseName, create, create ? kdwGrantAccess : 0);
-    if (!pinned && pinned.StoppedAtLink())
-        ::SetLastError(ERROR_ACCESS_DENIED);
     // A walk that may change the base folder's rights is not kept for others.
     if (!create)
         HeldLowIntegrityBase::Offer(common, pinned);
+    if (!pinned)
+        ::SetLastError(pinned.StopError());
     return pinned;
 }
 
@@ -132,7 +132,14 @@ win32::PinnedFolders PinBelowLowIntegrityBase(const CVString& folder, bool creat
 bool EnsureLowIntegrityBase()
 {
     const win32::PinnedFolders base = PinBaseFolder(false);
-    return base || (base.StoppedAtMissingFolder() && User::CreateBaseLowIntegrityFolderPathAndSetAccessControl());
+    if (base)
+        return true;
+    if (!base.StoppedAtMissingFolder())
+    {
+        ::SetLastError(base.StopError());
+        return false;
+    }
+    return User::CreateBaseLowIntegrityFolderPathAndSetAccessControl();
 }
 
 void CreateUserFolder(const CVString& folder, const RaiseSite& site)

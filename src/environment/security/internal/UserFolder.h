@@ -19,7 +19,8 @@ bool IsLinkOnLowIntegrityPath(const CVString& path);
 win32::PinnedFolders PinBelowLowIntegrityBase(const CVString& folder, bool create);
 
 // Makes the base folder with its rights and label when the pinned walk finds it, or a folder above it, missing.
-// False when it is not there afterwards, or a link is on the way.
+// False when it is not there afterwards, or a link is on the way, with the system's last error: one that
+// win32::IsPassingHold names says that another holds a folder of the way for now.
 bool EnsureLowIntegrityBase();
 
 // Creates a folder with its ancestors, if it can. When one of them is the low-integrity base folder, that gets its

@@ -15,9 +15,10 @@
 #include "utilities/utilitiesdll/storage/internal/LowRightsStorageNames.h"
 #include "utilities/utilitiesdll/storage/internal/LowRightsStoragePins.h"
 #include "utilities/utilitiesdll/storage/internal/Quietly.h"
-#include "utilities/utilitiesdll/storage/internal/ValueFileLock.h"
+#include "utilities/utilitiesdll/storage/internal/StoredFileLock.h"
 #include "utilities/utilitiesdll/win32/FileBytes.h"
 #include "utilities/utilitiesdll/win32/Folder.h"
+#include "utilities/utilitiesdll/win32/Moment.h"
 
 using namespace LowRightsStorageNames;
 
@@ -33,23 +34,37 @@ bool IsEmpty(const wchar_t* text)
     return !text || !*text;
 }
 
-// The first instance of the process makes sure that the base folder exists, as the spooler itself when in it.
-void EnsureBaseFolder(LowRightsStorage::_StatusCheckEnum& status)
+// The probe's state after a step: onSuccess when it succeeded. A failure makes the process read-only for its life,
+// unless it says only that another holds a folder or the file for now: then the state stays not probed, so that the
+// object at hand is read-only and the next one asks again.
+LowRightsStorage::_StatusCheckEnum AfterStep(bool succeeded, LowRightsStorage::_StatusCheckEnum onSuccess)
+{
+    if (succeeded)
+        return onSuccess;
+    return win32::IsPassingHold(::GetLastError()) ? LowRightsStorage::SCE_NOT_PROBED : LowRightsStorage::SCE_READ_ONLY;
+}
+
+// The first instance of the process makes sure that the base folder exists, as the spooler itself when in it. A base
+// folder that exists but is held by another for now has not failed to be made.
+LowRightsStorage::_StatusCheckEnum EnsureBaseFolder()
 {
     RevertToPrinterSelfWrapper self;
     self.RemoveImpersonationTokenOnlyIfInSpooler();
-    if (!EnsureLowIntegrityBase())
-        status = LowRightsStorage::SCE_READ_ONLY;
+    const LowRightsStorage::_StatusCheckEnum status =
+        AfterStep(EnsureLowIntegrityBase(), LowRightsStorage::SCE_NOT_PROBED);
     self.RestoreImpersonationToken();
+    return status;
 }
 
-// Whether a probe file can be written and deleted in the base folder, all through its handle. The data folder is
-// made on the way.
+// Whether a probe file can be written and deleted in the base folder, all through its handle: SCE_NOT_PROBED when a
+// folder or the file was held by another. The data folder is made on the way.
 LowRightsStorage::_StatusCheckEnum ProbeDisk(const CVString& dataFolder)
 {
     PinBelowLowIntegrityBase(dataFolder, true);
     const win32::PinnedFolders base =
         PinBelowLowIntegrityBase(User::GetBaseLowIntegrityFolderPathCreatedAtInstall(false), false);
+    if (!base)
+        return AfterStep(false, LowRightsStorage::SCE_READ_ONLY);
     constexpr DWORD kdwProbeAccess = GENERIC_WRITE | DELETE;
     win32::UniqueHandle file = base.OpenFile(kszProbeFile, true, kdwProbeAccess);
     // Anyone may take the name first, with a folder, a link or a file that may not be deleted, which would make the
@@ -61,7 +76,7 @@ LowRightsStorage::_StatusCheckEnum ProbeDisk(const CVString& dataFolder)
     const DWORD size = static_cast<DWORD>(text.GetLength() * sizeof(wchar_t));
     const bool writable =
         file && win32::WriteExactly(file.Get(), text.GetLpcwstr(), size) && win32::DeleteByHandle(file.Get());
-    return writable ? LowRightsStorage::SCE_WRITABLE : LowRightsStorage::SCE_READ_ONLY;
+    return AfterStep(writable, LowRightsStorage::SCE_WRITABLE);
 }
 
 } // namespace
@@ -99,13 +114,6 @@ void PinnedFile::Open(bool create, DWORD access, DWORD share, const Maker& make)
     m_bReached = m_hFile && m_oFolders.LeadsTo(m_hFile.Get(), m_csName);
 }
 
-bool PinnedFile::Remove()
-{
-    m_hFile.Reset();
-    m_bReached = false;
-    return m_oFolders.RemoveFile(m_csName);
-}
-
 LowRightsStorage::LowRightsStorage(HANDLE printer, const wchar_t* printerName, const wchar_t* folder,
                                    const wchar_t* subFolder, const wchar_t* extension, HKEY /*unused*/)
 {
@@ -137,11 +145,10 @@ LowRightsStorage& LowRightsStorage::operator=(const LowRightsStorage& other) = d
 
 LowRightsStorage::~LowRightsStorage()
 {
-    // A file whose keys cannot be listed is kept: they may be there. Another process may write a key meanwhile, so the
-    // file is checked and deleted under its lock.
+    // Another process may write a key meanwhile, so the file is checked and deleted under its lock.
     Quietly(false, [&] {
-        const ValueFileLock lock(m_csIniFilePath);
-        return IniFileHoldsNoKeys() && DeleteLowRightsStorage();
+        const StoredFileLock lock(m_csIniFilePath);
+        return DeleteIniFileWithoutKeys();
     });
     Quietly(false, [&] { return DeleteLowRightsStorageSpecifiedFolder(m_csDataFolder, false); });
 }
@@ -168,7 +175,7 @@ void LowRightsStorage::InitializeObject(HANDLE printer, bool perPrinter, const w
         {
             const OwnedCriticalResource lock(m_CriticalStaticResource);
             if (m_eDiskStatusCheck == SCE_NOT_PROBED)
-                EnsureBaseFolder(m_eDiskStatusCheck);
+                m_eDiskStatusCheck = EnsureBaseFolder();
         }
 
         const CVString printerFile = VorlaUtilities::ConvertPrinterNameToFilenameCompatible(name, printer);
@@ -202,6 +209,7 @@ bool LowRightsStorage::IsDiskReadOnly()
         TakeSharedMutex(mutex);
         if (m_eDiskStatusCheck == SCE_NOT_PROBED)
             m_eDiskStatusCheck = ProbeDisk(m_csDataFolder);
+        // Not probed still, when another held the way for a moment: this object stays read-only.
         return m_eDiskStatusCheck != SCE_WRITABLE || m_csIniFilePath.IsEmpty();
     });
     return m_bDiskReadOnly;
@@ -256,7 +264,8 @@ bool LowRightsStorage::DeleteLowRightsStorageSpecifiedFolder(const CVString& fol
         return !IsLinkOnLowIntegrityPath(folder) && VFolder::DoesFolderExist(folder) == 1 &&
                OperatingSystem::DeleteDirectoryRecursively(folder, true) == 1;
     // Removed through its own handle, once it is seen to hold nothing: a handle that may delete it stops everyone else
-    // from holding the folder while it is open, so it is not asked for a folder that is in use.
+    // from holding the folder while it is open, so it is not asked for a folder that is in use. A folder put in its
+    // place meanwhile loses nothing: the file system deletes no folder that holds an entry.
     const CVString name = folder.Mid(last + 1);
     if (!pinned.Descend(name, false))
         return false;

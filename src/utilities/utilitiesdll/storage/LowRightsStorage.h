@@ -25,8 +25,10 @@ class Printer;
 // their own, plain, compressed within a CRC frame, or scrambled within one.
 //
 // Whether the disk may be written is probed once per process, by the first object, and every object follows that
-// answer. A read-only object refuses every write and deletion of values and files. Nothing throws: readers give the
-// caller's default, writers false. Destruction removes the INI file and the data folder when nothing is left in them.
+// answer, unless the probe was only kept from its folders by another holding them for a moment: then that object is
+// read-only, and the next one probes again. A read-only object refuses every write and deletion of values and files.
+// Nothing throws: readers give the caller's default, writers false. Destruction removes the INI file and the data
+// folder when nothing is left in them; an INI file that cannot be read then is kept.
 // An object is used by one thread at a time. The objects of every process of the machine take turns on an INI file:
 // each read, write, listing and deletion in it, and the destructor's check and removal together, waits at most a few
 // seconds for its turn, since any user may hold it up, and then goes on.
@@ -158,9 +160,10 @@ private:
     // create is set. False, without write, when read-only or when any of them is a link, or the file has another
     // name; without create, true when there is no file.
     bool WriteIniFile(bool create, const std::function<bool()>& write);
-    // Whether the INI file holds nothing but blanks and the headers of sections without keys, so that it may go. Throws
-    // when that cannot be told.
-    bool IniFileHoldsNoKeys() const;
+    // Deletes the INI file when it holds nothing but blanks and the headers of sections without keys; true when it is
+    // deleted. It is held once, with the right to delete it, then read and deleted through that one handle, so that the
+    // file found without keys is the one that goes. A file that cannot be held or read is kept: it may hold keys.
+    bool DeleteIniFileWithoutKeys();
     CVString BlobPath(const wchar_t* name, const wchar_t* subFolder, const wchar_t* extension) const;
 
     CVString m_csPrinterNameForRegAndFile;

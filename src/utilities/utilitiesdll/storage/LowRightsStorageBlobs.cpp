@@ -4,6 +4,7 @@
 
 #include "utilities/utilitiesdll/storage/internal/LowRightsStoragePins.h"
 #include "utilities/utilitiesdll/storage/internal/Quietly.h"
+#include "utilities/utilitiesdll/storage/internal/StoredFileLock.h"
 #include "utilities/utilitiesdll/storage/SimpleFileWithCompression.h"
 #include "utilities/utilitiesdll/storage/SimpleFileWithEncryption.h"
 #include "utilities/utilitiesdll/win32/FileBytes.h"
@@ -22,13 +23,15 @@ std::unique_ptr<SimpleFile> FileOf(const CVString& path, bool compressed)
 }
 
 // What a read gives, or the default after any failure. The file and its folders are held first, so that nothing is
-// read through a link or through a file with another name.
+// read through a link or through a file with another name, and in turn with the library's writers of the blob, so
+// that the pin is not refused while one of them holds the version it has just put in place.
 template <class Read>
 ByteBuffer ReadOrDefault(const CVString& folder, const CVString& path, const ByteBuffer& defaultValue, Read&& read)
 {
     return Quietly(defaultValue, [&] {
         if (path.IsEmpty())
             return defaultValue;
+        const StoredFileLock lock(path);
         const PinnedFile file(path, folder, false);
         if (!file)
             return defaultValue;
@@ -55,9 +58,11 @@ bool IsOwnFileOrFree(const CVString& path)
 
 // Runs write, which replaces the file whole by its name, while its folders are held and checked, and checked again
 // right before: the folder and its sub folder are made when missing. Whatever lies under the name when the new file
-// takes it is replaced as an entry, never written through, and a failed write leaves the old version in place.
+// takes it is replaced as an entry, never written through, and a failed write leaves the old version in place. The
+// library's readers and writers of the blob take turns with it.
 bool WriteBlob(const CVString& folder, const CVString& path, const std::function<void()>& write)
 {
+    const StoredFileLock lock(path);
     const win32::PinnedFolders folders = PinFolderOf(path, folder, true);
     if (!folders || !IsOwnFileOrFree(path) || !folders.IsUnchanged())
         return false;
@@ -69,6 +74,7 @@ bool WriteBlob(const CVString& folder, const CVString& path, const std::function
 bool WriteRange(const CVString& folder, const CVString& path, DWORD shareMode, unsigned long offset,
                 unsigned long count, const unsigned char* bytes)
 {
+    const StoredFileLock lock(path);
     const PinnedFile file(path, folder, true, GENERIC_WRITE, shareMode);
     return file &&
            ::SetFilePointer(file.Handle(), static_cast<LONG>(offset), nullptr, FILE_BEGIN) !=
@@ -81,6 +87,7 @@ ByteBuffer ReadRange(const CVString& folder, const CVString& path, DWORD shareMo
                      unsigned long count, const ByteBuffer& defaultValue)
 {
     return Quietly(defaultValue, [&] {
+        const StoredFileLock lock(path);
         const PinnedFile file(path, folder, false, GENERIC_READ, shareMode);
         ByteBuffer bytes;
         bytes.assign(count, 0);
@@ -94,10 +101,13 @@ ByteBuffer ReadRange(const CVString& folder, const CVString& path, DWORD shareMo
     });
 }
 
+// Held once with the right to delete it, checked and deleted through that one handle, so that the file checked is
+// the one that goes, in turn with the library's other readers and writers of it.
 bool DeleteFileBelow(const CVString& folder, const CVString& path)
 {
-    PinnedFile file(path, folder, false);
-    return file && file.Remove();
+    const StoredFileLock lock(path);
+    const PinnedFile file(path, folder, false, DELETE);
+    return file && win32::DeleteByHandle(file.Handle());
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "utilities/utilitiesdll/storage/internal/LowRightsStorageNames.h"
 #include "utilities/utilitiesdll/storage/internal/LowRightsStoragePins.h"
 #include "utilities/utilitiesdll/storage/internal/Quietly.h"
-#include "utilities/utilitiesdll/storage/internal/ValueFileLock.h"
+#include "utilities/utilitiesdll/storage/internal/StoredFileLock.h"
 #include "utilities/utilitiesdll/storage/SimpleFile.h"
 #include "utilities/utilitiesdll/win32/FileBytes.h"
 #include "utilities/utilitiesdll/win32/PinnedFolders.h"
@@ -107,7 +107,7 @@ std::vector<CVString> KeyNamesOf(const CVString& path, const wchar_t* section)
 bool LowRightsStorage::GetBooleanValue(const wchar_t* section, const wchar_t* key, bool defaultValue)
 {
     return Quietly(defaultValue, [&] {
-        const ValueFileLock lock(m_csIniFilePath);
+        const StoredFileLock lock(m_csIniFilePath);
         const PinnedFile file(m_csIniFilePath, m_csDataFolder, false);
         if (!file)
             return defaultValue;
@@ -119,7 +119,7 @@ bool LowRightsStorage::GetBooleanValue(const wchar_t* section, const wchar_t* ke
 long LowRightsStorage::GetLongValue(const wchar_t* section, const wchar_t* key, long defaultValue)
 {
     return Quietly(defaultValue, [&] {
-        const ValueFileLock lock(m_csIniFilePath);
+        const StoredFileLock lock(m_csIniFilePath);
         const PinnedFile file(m_csIniFilePath, m_csDataFolder, false);
         if (!file)
             return defaultValue;
@@ -143,7 +143,7 @@ long long LowRightsStorage::GetLong64Value(const wchar_t* section, const wchar_t
 CVString LowRightsStorage::GetStringValue(const wchar_t* section, const wchar_t* key, const CVString& defaultValue)
 {
     return Quietly(defaultValue, [&] {
-        const ValueFileLock lock(m_csIniFilePath);
+        const StoredFileLock lock(m_csIniFilePath);
         const PinnedFile file(m_csIniFilePath, m_csDataFolder, false);
         if (!file)
             return defaultValue;
@@ -157,7 +157,7 @@ CVString LowRightsStorage::GetStringValue(const wchar_t* section, const wchar_t*
 ByteBuffer LowRightsStorage::GetBytesValue(const wchar_t* section, const wchar_t* key, const ByteBuffer& defaultValue)
 {
     return Quietly(defaultValue, [&] {
-        const ValueFileLock lock(m_csIniFilePath);
+        const StoredFileLock lock(m_csIniFilePath);
         if (!key)
             return defaultValue;
         const PinnedFile file(m_csIniFilePath, m_csDataFolder, false);
@@ -227,7 +227,7 @@ bool LowRightsStorage::SetBooleanValue(const wchar_t* section, const wchar_t* ke
 bool LowRightsStorage::SetLongValue(const wchar_t* section, const wchar_t* key, long value)
 {
     return Quietly(false, [&] {
-        const ValueFileLock lock(m_csIniFilePath);
+        const StoredFileLock lock(m_csIniFilePath);
         // Without a key the platform would delete the whole section.
         if (!key || !IsOneLine(section) || !IsOneLine(key))
             return false;
@@ -248,7 +248,7 @@ bool LowRightsStorage::SetLong64Value(const wchar_t* section, const wchar_t* key
 bool LowRightsStorage::SetStringValue(const wchar_t* section, const wchar_t* key, const CVString& value)
 {
     return Quietly(false, [&] {
-        const ValueFileLock lock(m_csIniFilePath);
+        const StoredFileLock lock(m_csIniFilePath);
         if (!key || !IsOneLine(section) || !IsOneLine(key) || !IsOneLine(value))
             return false;
         return WriteIniFile(true, [&] {
@@ -260,7 +260,7 @@ bool LowRightsStorage::SetStringValue(const wchar_t* section, const wchar_t* key
 bool LowRightsStorage::SetBytesValue(const wchar_t* section, const wchar_t* key, const ByteBuffer& value)
 {
     return Quietly(false, [&] {
-        const ValueFileLock lock(m_csIniFilePath);
+        const StoredFileLock lock(m_csIniFilePath);
         if (!key || !SetLongValue(section, CVString(key) + kszSizeKeySuffix, static_cast<long>(value.size())))
             return false;
         return WriteIniFile(true, [&] {
@@ -276,7 +276,7 @@ bool LowRightsStorage::SetBytesValue(const wchar_t* section, const wchar_t* key,
 bool LowRightsStorage::DeleteValue(const wchar_t* section, const wchar_t* key)
 {
     return Quietly(false, [&] {
-        const ValueFileLock lock(m_csIniFilePath);
+        const StoredFileLock lock(m_csIniFilePath);
         const wchar_t* name = SectionOrDefault(section);
         return WriteIniFile(false, [&] {
             if (!key || !m_oIniFile.WritePrivateProfileStringW(name, key, nullptr, m_csIniFilePath))
@@ -292,7 +292,7 @@ bool LowRightsStorage::DeleteValue(const wchar_t* section, const wchar_t* key)
 bool LowRightsStorage::DeleteKey(const wchar_t* section)
 {
     return Quietly(false, [&] {
-        const ValueFileLock lock(m_csIniFilePath);
+        const StoredFileLock lock(m_csIniFilePath);
         return WriteIniFile(false, [&] {
             return ::WritePrivateProfileSectionW(SectionOrDefault(section), nullptr, m_csIniFilePath) == TRUE;
         });
@@ -302,7 +302,7 @@ bool LowRightsStorage::DeleteKey(const wchar_t* section)
 bool LowRightsStorage::DeleteKeyAndSubkeys(const wchar_t* section)
 {
     return Quietly(false, [&] {
-        const ValueFileLock lock(m_csIniFilePath);
+        const StoredFileLock lock(m_csIniFilePath);
         return WriteIniFile(false, [&] {
             // Keys that cannot be listed fail the call: their child sections would stay.
             const std::vector<CVString> keys = KeyNamesOf(m_csIniFilePath, SectionOrDefault(section));
@@ -323,7 +323,7 @@ bool LowRightsStorage::DeleteKeyAndSubkeys(const wchar_t* section)
 bool LowRightsStorage::EnumKeyNames(std::vector<CVString>& names)
 {
     return Quietly(false, [&] {
-        const ValueFileLock lock(m_csIniFilePath);
+        const StoredFileLock lock(m_csIniFilePath);
         return AppendSectionNames(m_csIniFilePath, m_csDataFolder, names);
     });
 }
@@ -331,7 +331,7 @@ bool LowRightsStorage::EnumKeyNames(std::vector<CVString>& names)
 bool LowRightsStorage::EnumKeyNames(const wchar_t* fileName, std::vector<CVString>& names)
 {
     return Quietly(false, [&] {
-        const ValueFileLock lock(MakeStoragePath(m_csStorageFolder, fileName));
+        const StoredFileLock lock(MakeStoragePath(m_csStorageFolder, fileName));
         return fileName && *fileName && !m_csStorageFolder.IsEmpty() &&
                AppendSectionNames(MakeStoragePath(m_csStorageFolder, fileName), m_csStorageFolder, names);
     });
@@ -347,7 +347,7 @@ unsigned long LowRightsStorage::GetCountOfKeys()
 bool LowRightsStorage::EnumSubKeyNames(const wchar_t* section, std::vector<CVString>& names)
 {
     return Quietly(false, [&] {
-        const ValueFileLock lock(m_csIniFilePath);
+        const StoredFileLock lock(m_csIniFilePath);
         const PinnedFile file(m_csIniFilePath, m_csDataFolder, false);
         if (!file)
             return false;
@@ -417,16 +417,12 @@ bool HoldsNoEntries(HANDLE file)
 
 } // namespace
 
-bool LowRightsStorage::IniFileHoldsNoKeys() const
+bool LowRightsStorage::DeleteIniFileWithoutKeys()
 {
-    // A file that is not there, or not to be read, holds nothing of this storage's.
-    const PinnedFile file(m_csIniFilePath, m_csDataFolder, false);
-    if (!file)
-        return true;
-    if (!HoldsNoEntries(file.Handle()))
+    // The bytes alone decide, read through the handle that deletes: a call by the path could not open the file while
+    // it is held for deletion, and would tell of no keys.
+    if (m_bDiskReadOnly || m_csIniFilePath.IsEmpty())
         return false;
-    std::vector<CVString> sections;
-    AppendSectionNames(m_csIniFilePath, m_csDataFolder, sections);
-    return std::ranges::all_of(sections,
-                               [&](const CVString& section) { return KeyNamesOf(m_csIniFilePath, section).empty(); });
+    const PinnedFile file(m_csIniFilePath, m_csDataFolder, false, DELETE);
+    return file && HoldsNoEntries(file.Handle()) && win32::DeleteByHandle(file.Handle());
 }

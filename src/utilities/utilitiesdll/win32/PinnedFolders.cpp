@@ -260,7 +260,12 @@ PinnedFolders::PinnedFolders(const CVString& root, const CVString& path, bool cr
 {
     const CVString top = WithoutTrailingSeparators(root);
     std::vector<CVString> levels;
-    if (top.IsEmpty() || !LevelsBelow(top, path, levels) || !Hold(top))
+    if (top.IsEmpty() || !LevelsBelow(top, path, levels))
+    {
+        m_dwStopError = ERROR_INVALID_NAME;
+        return;
+    }
+    if (!Hold(top))
         return;
     m_bComplete = true;
     for (const CVString& level : levels)
@@ -320,14 +325,19 @@ bool PinnedFolders::IsUnchanged() const
 
 bool PinnedFolders::Descend(const CVString& name, bool create, DWORD access)
 {
-    m_bComplete = m_bComplete && IsPlainLevel(name) && DescendTo(name, create, access);
+    if (!m_bComplete)
+        return false;
+    if (!IsPlainLevel(name))
+        return Stop(ERROR_INVALID_NAME);
+    m_bComplete = DescendTo(name, create, access);
     return m_bComplete;
 }
 
 bool PinnedFolders::DescendPath(const CVString& path, bool create)
 {
     std::vector<CVString> levels;
-    m_bComplete = m_bComplete && LevelsBelow(Path(), path, levels);
+    if (m_bComplete && !LevelsBelow(Path(), path, levels))
+        Stop(ERROR_INVALID_NAME);
     for (const CVString& level : levels)
         if (!Descend(level, create))
             return false;
@@ -359,22 +369,36 @@ bool PinnedFolders::DescendTo(const CVString& name, bool create, DWORD access)
         // Where opening a link opens its target, a link whose target is missing does not open at all.
         m_bStoppedAtLink = IsLink(path);
         m_bStoppedAtMissingFolder = !create && !m_bStoppedAtLink && IsMissing(error);
+        m_dwStopError = m_bStoppedAtLink ? ERROR_ACCESS_DENIED : error;
         return false;
     }
     const DWORD attributes = AttributesOf(folder.Get());
     m_bStoppedAtLink = IsLinkWith(attributes, folder.Get(), path, Handle());
     if (m_bStoppedAtLink || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    {
+        m_dwStopError = ERROR_ACCESS_DENIED;
         return false;
+    }
     const CVString& above = m_voLevels.back().finalName;
     m_voLevels.push_back({path, Share(std::move(folder)), above.IsEmpty() ? CVString() : JoinPath(above, name)});
     return true;
+}
+
+bool PinnedFolders::Stop(DWORD error)
+{
+    m_bComplete = m_bStoppedAtLink = m_bStoppedAtMissingFolder = false;
+    m_dwStopError = error;
+    return false;
 }
 
 bool PinnedFolders::Hold(const CVString& path)
 {
     UniqueHandle handle = OpenPinned(path);
     if (!handle)
+    {
+        m_dwStopError = ::GetLastError();
         return false;
+    }
     const CVString finalName = WithoutTrailingSeparators(FinalName(handle.Get()));
     m_voLevels.push_back({path, Share(std::move(handle)), finalName});
     return true;

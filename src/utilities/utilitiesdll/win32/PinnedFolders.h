@@ -118,6 +118,10 @@ public:
     bool StoppedAtLink() const { return m_bStoppedAtLink; }
     // Whether the walk stopped at a folder that is missing and was not to be made.
     bool StoppedAtMissingFolder() const { return m_bStoppedAtMissingFolder; }
+    // Why the walk stopped: the system's error for the folder that could not be opened or made, ERROR_ACCESS_DENIED
+    // for a link or an entry that is no folder, ERROR_INVALID_NAME for a path that is not below the root; while the
+    // walk is complete, ERROR_SUCCESS.
+    DWORD StopError() const { return m_dwStopError; }
 
     // Holds one folder more, below the last, made first when create is set. False, holding nothing new, for the
     // reasons that stop the walk; a link also sets StoppedAtLink. The extra access is asked besides the pin's own,
@@ -167,12 +171,15 @@ private:
     };
 
     bool DescendTo(const CVString& name, bool create, DWORD access);
+    // Ends the walk with that error; always false.
+    bool Stop(DWORD error);
     bool Hold(const CVString& path);
 
     std::vector<Level> m_voLevels;
     bool m_bComplete = false;
     bool m_bStoppedAtLink = false;
     bool m_bStoppedAtMissingFolder = false;
+    DWORD m_dwStopError = ERROR_SUCCESS;
 };
 
 } // namespace win32

@@ -30,9 +30,6 @@ public:
     bool IsMissing() const { return m_bMissing; }
     HANDLE Handle() const { return m_hFile.Get(); }
 
-    // Lets go of the file and deletes it through a handle of its own, checked again.
-    bool Remove();
-
 private:
     void Open(bool create, DWORD access, DWORD share, const Maker& make);
 

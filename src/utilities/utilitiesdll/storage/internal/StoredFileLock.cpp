@@ -1,4 +1,4 @@
-#include "utilities/utilitiesdll/storage/internal/ValueFileLock.h"
+#include "utilities/utilitiesdll/storage/internal/StoredFileLock.h"
 
 #include "utilities/utilitiesdll/crypto/Hash32.h"
 #include "utilities/utilitiesdll/foundation/CriticalResource.h"
@@ -14,7 +14,7 @@ namespace
 {
 
 constexpr wchar_t kszNameFormat[] = L"Global\\LowRightsStorage_%08lX_%d";
-// A storage object uses one or two files; a few more serve several objects in turn.
+// A storage object uses its value file and a blob or two at a time; a few more serve several objects in turn.
 constexpr size_t kuKeptMutexes = 8;
 
 // A path's hash and length, since the path itself may be longer than a mutex's name can be. Two files that share a
@@ -67,7 +67,7 @@ win32::SharedHandle MutexNamed(const CVString& name)
 
 } // namespace
 
-ValueFileLock::ValueFileLock(const CVString& path)
+StoredFileLock::StoredFileLock(const CVString& path)
 {
     if (path.IsEmpty())
         return;
@@ -75,7 +75,7 @@ ValueFileLock::ValueFileLock(const CVString& path)
     m_bTaken = TakeSharedMutex(m_pMutex.get());
 }
 
-ValueFileLock::~ValueFileLock()
+StoredFileLock::~StoredFileLock()
 {
     const win32::LastErrorKeeper keeper;
     if (m_bTaken)
