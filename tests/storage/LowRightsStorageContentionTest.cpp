@@ -11,6 +11,7 @@
 #include "support/Test.h"
 #include "utilities/utilitiesdll/win32/Unique.h"
 
+#include <functional>
 #include <optional>
 #include <thread>
 #include <winternl.h>
@@ -118,34 +119,49 @@ TEST_F(LowRightsStorageContentionTest, AValueFileSwappedInBeforeItsDeletionKeeps
 }
 
 // A writer holds the version that it has just put in place, with the right to delete it, until it lets go: here for
-// longer than a pin asks again, but within the bound of the blob's lock. A reader meanwhile waits its turn and reads
-// the new version, instead of being refused and taking its default for a missing blob.
+// longer than a pin asks again, but within the bound of the blob's lock. A reader meanwhile waits its turn and finds
+// the new version, instead of being refused and taking the blob for a missing one.
 TEST_F(LowRightsStorageContentionTest, AReaderWaitsForTheReplacementOfABlob)
 {
     constexpr DWORD kdwHeldMilliseconds = 2'500;
+    const struct
+    {
+        const char* reader;
+        std::function<bool(LowRightsStorage&, const ByteBuffer&)> findsTheNewVersion;
+    } cases[] = {
+        {"read",
+         [](LowRightsStorage& storage, const ByteBuffer& version) {
+             return storage.GetLowRightsDataValues(L"b", {}, false, 0, nullptr, L".bin") == version;
+         }},
+        {"existence", [](LowRightsStorage& storage,
+                         const ByteBuffer&) { return storage.DoesLowRightsDataExist(nullptr, L"b.bin"); }},
+    };
     LowRightsStorage writer(L"P", L"F", nullptr, nullptr, nullptr);
     LowRightsStorage reader(L"P", L"F", nullptr, nullptr, nullptr);
     ASSERT_TRUE(writer.SetLowRightsDataValues(L"b", Bytes("old"), false, nullptr, L".bin"));
-
-    const win32::UniqueHandle done(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    ByteBuffer read;
-    std::jthread reading;
-    const auto renaming = SWAP_IMPORT(NtSetInformationFile, [&](auto... arguments) {
-        const NTSTATUS result = ::NtSetInformationFile(arguments...);
-        if (NT_SUCCESS(result) && !reading.joinable())
-        {
-            reading = std::jthread([&] {
-                read = reader.GetLowRightsDataValues(L"b", Bytes("default"), false, 0, nullptr, L".bin");
-                ::SetEvent(done.Get());
-            });
-            ::WaitForSingleObject(done.Get(), kdwHeldMilliseconds);
-        }
-        return result;
-    });
-    EXPECT_TRUE(writer.SetLowRightsDataValues(L"b", Bytes("new"), false, nullptr, L".bin"));
-    ASSERT_TRUE(reading.joinable());
-    reading.join();
-    EXPECT_EQ(read, Bytes("new"));
+    for (const auto& [name, findsTheNewVersion] : cases)
+    {
+        const ByteBuffer version = Bytes(name);
+        const win32::UniqueHandle done(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        bool found = false;
+        std::jthread reading;
+        const auto renaming = SWAP_IMPORT(NtSetInformationFile, [&](auto... arguments) {
+            const NTSTATUS result = ::NtSetInformationFile(arguments...);
+            if (NT_SUCCESS(result) && !reading.joinable())
+            {
+                reading = std::jthread([&] {
+                    found = findsTheNewVersion(reader, version);
+                    ::SetEvent(done.Get());
+                });
+                ::WaitForSingleObject(done.Get(), kdwHeldMilliseconds);
+            }
+            return result;
+        });
+        EXPECT_TRUE(writer.SetLowRightsDataValues(L"b", version, false, nullptr, L".bin")) << name;
+        ASSERT_TRUE(reading.joinable()) << name;
+        reading.join();
+        EXPECT_TRUE(found) << name;
+    }
 }
 
 } // namespace

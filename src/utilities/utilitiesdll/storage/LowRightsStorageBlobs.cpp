@@ -200,6 +200,8 @@ bool LowRightsStorage::DoesLowRightsDataExist(const wchar_t* /*unused*/, const w
 {
     return Quietly(false, [&] {
         const CVString path = BlobPath(fileName, nullptr, nullptr);
+        // In turn with the library's writers, which hold a new version for a moment after putting it in place.
+        const StoredFileLock lock(path);
         return !path.IsEmpty() && static_cast<bool>(PinnedFile(path, m_csDataFolder, false));
     });
 }
