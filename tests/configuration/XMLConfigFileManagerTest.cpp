@@ -1,9 +1,11 @@
 #include "utilities/utilitiesdll/configuration/XMLConfigFileManager.h"
 
 #include "AdministratorRig.h"
+#include "environment/security/User.h"
 #include "PolicyRecords.h"
 #include "support/MessageBoxes.h"
 #include "support/Registry.h"
+#include "support/TestPrinter.h"
 #include "utilities/utilitiesdll/configuration/XMLConfigFileParser.h"
 #include "utilities/utilitiesdll/storage/DataCache.h"
 
@@ -264,6 +266,23 @@ TEST_F(ConfigurationPolicyCache, TheMobileEditionKeepsOnePolicyAndTakesUpEveryEd
     Expire();
     EXPECT_EQ(Mobile(output), DefaultsConfigurationManager::NoCommonDefaults);
     EXPECT_EQ(LowRightsStorage(store).GetLongValue(nullptr, L"GrxConfigTimeStampLow", -1), -1);
+}
+
+TEST_F(ConfigurationPolicyCache, TakesAPrinterNameInABufferForAName)
+{
+    // As a devmode or a system call hands it over; it would convert to a printer's handle. Only the printer's count of
+    // parsed files tells them apart.
+    const TestPrinter printer;
+    AdministratorRig::WriteFile(CommonFile(), ::Policy("On"));
+    const wchar_t* const text = printer.Name();
+    std::vector<wchar_t> name(text, text + printer.Name().GetLength() + 1);
+    ByteBuffer output;
+    EXPECT_TRUE(XMLConfigFileManager(name.data()).GetCommonConfigurationData(output, L"ModelA", Queue(), true));
+    wchar_t count[8]{};
+    ::GetPrivateProfileStringW(L"Diagnostics", L"PRCONFIGChg", L"<none>", count, std::size(count),
+                               User::GetCurrentUsersLowIntegrityFolderPath(false, false) + L'\\' + printer.Name() +
+                                   L"\\VorlaPrintDiag\\Diagnostics.data");
+    EXPECT_STREQ(count, L"1");
 }
 
 TEST_F(ConfigurationPolicyCache, AManagerWithoutAPrinterStillParses)

@@ -84,6 +84,11 @@ TEST(TestAutomationSupport, RecordsThePrintersBuildType)
     EXPECT_FALSE(TestAutomationSupport::RecordPrinterBuildTypeIfAutomationEnabledDuringInitialization(HANDLE{}));
     EXPECT_TRUE(TestAutomationSupport::RecordPrinterBuildTypeIfAutomationEnabledDuringInitialization(printer.Handle()));
     EXPECT_EQ(ReadRegistry(HKEY_CURRENT_USER, kszBuildTypesKey, printer.Name()), RegText(L"FREE"));
+
+    // A name in a buffer is a name, though it would convert to a handle.
+    wchar_t name[] = L"Buffered";
+    EXPECT_TRUE(TestAutomationSupport::RecordPrinterBuildTypeIfAutomationEnabledDuringInitialization(name));
+    EXPECT_EQ(ReadRegistry(HKEY_CURRENT_USER, kszBuildTypesKey, L"Buffered"), RegText(L"FREE"));
 }
 
 TEST(TestApplicationCleanup, IsOneFlagOfTheProcess)

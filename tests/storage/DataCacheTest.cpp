@@ -105,6 +105,49 @@ TEST(DataCache, FramesRegistryValuesWithTimeAndACrcBoundToTheKey)
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kcsValuesKey));
 }
 
+// A literal or a pointer converts to bool more readily than to CVString: taken so, a key path would make a printer
+// cache of the root, and a text would be stored as the bool true.
+TEST(DataCache, TakesALiteralOrAPointerForTheKeyPathAndForAText)
+{
+    const IsolatedRegistry registry;
+    wchar_t path[] = LR"(Test\Cache\)";
+    const wchar_t* const constantPath = path;
+    DataCache literal(HKEY_CURRENT_USER, LR"(Test\Cache\)", kdwSeed, false);
+    DataCache buffer(HKEY_CURRENT_USER, path, kdwSeed, false);
+    DataCache pointer(HKEY_CURRENT_USER, constantPath, kdwSeed, false);
+    const struct
+    {
+        const wchar_t* name;
+        DataCache& cache;
+        long number;
+        ByteBuffer stored;
+    } cases[] = {
+        {L"literal", literal, 1, Hex("01000000")},
+        {L"buffer", buffer, 2, Hex("02000000")},
+        {L"pointer", pointer, 3, Hex("03000000")},
+    };
+    for (const auto& [name, cache, number, stored] : cases)
+    {
+        EXPECT_FALSE(cache.IsReadOnly()) << name;
+        EXPECT_EQ(cache.GetCurrentCRC(), kdwKeyCrc) << name;
+        EXPECT_TRUE(cache.SetCachedValue(name, number, false)) << name;
+        const auto raw = ReadRegistry(HKEY_CURRENT_USER, kcsValuesKey, name);
+        ASSERT_TRUE(raw) << name;
+        EXPECT_EQ(raw->type, static_cast<DWORD>(REG_BINARY)) << name;
+        EXPECT_EQ(Trimmed(raw->bytes, 12), stored) << name;
+        EXPECT_EQ(cache.GetCachedLongValue(name, 7, nullptr), number) << name;
+    }
+
+    wchar_t text[] = L"\u00E4 text";
+    EXPECT_TRUE(literal.SetCachedValue(L"text", L"\u00E4 text", false));
+    EXPECT_TRUE(literal.SetCachedValue(L"buffered", text, false));
+    for (const wchar_t* name : {L"text", L"buffered"})
+    {
+        EXPECT_EQ(Trimmed(Stored(HKEY_CURRENT_USER, name), 12), Hex("E4002000 74006500 78007400")) << name;
+        EXPECT_EQ(literal.GetCachedStringValue(name, L"d", nullptr), L"\u00E4 text") << name;
+    }
+}
+
 TEST(DataCache, CompressesOnlyLargeValuesThatShrink)
 {
     const IsolatedRegistry registry;

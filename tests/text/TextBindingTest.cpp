@@ -74,6 +74,15 @@ TEST(TextBinding, OnlyForceMovesABoundThread)
     EXPECT_EQ(Loader::GetCurrentLanguage(), L"he");
 }
 
+TEST(TextBinding, TakesAPathInABufferForAPath)
+{
+    // As a system call hands it over; it would convert to a printer's handle.
+    wchar_t path[MAX_PATH]{};
+    ASSERT_EQ(::StringCchCopyW(path, std::size(path), TextModulePath(Texts::German)), S_OK);
+    EXPECT_TRUE(Loader::Initialize(path, true));
+    EXPECT_EQ(DecimalPoint(), L",");
+}
+
 TEST(TextBinding, EachThreadHasItsOwnTextsAndEachPathIsLoadedOnce)
 {
     int loads = 0;

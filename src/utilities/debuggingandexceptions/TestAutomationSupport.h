@@ -4,6 +4,7 @@
 #include "utilities/utilitiesdll/foundation/CriticalResource.h"
 #include "utilities/utilitiesdll/foundation/CVString.h"
 
+#include <concepts>
 #include <windows.h>
 
 // Facts that automated test runs read, recorded below the current user's versioned driver area while the test switch
@@ -19,6 +20,13 @@ public:
     // without a name, without reading the switch.
     static bool RecordPrinterBuildTypeIfAutomationEnabledDuringInitialization(HANDLE printer);
     static bool RecordPrinterBuildTypeIfAutomationEnabledDuringInitialization(const CVString& printerName);
+    // A name in a buffer of wchar_t, which would otherwise convert to a printer's handle; a null pointer constant still
+    // does.
+    template <std::same_as<wchar_t> Char>
+    static bool RecordPrinterBuildTypeIfAutomationEnabledDuringInitialization(Char* printerName)
+    {
+        return RecordPrinterBuildTypeIfAutomationEnabledDuringInitialization(CVString(printerName));
+    }
     // Under "...\PerformanceData": the tick count, the calling application and the window's caption ("null" for
     // what is unknown).
     static bool RecordPerformanceDataWhenDriverUiOpenedIfAutomationEnabled(HWND window);

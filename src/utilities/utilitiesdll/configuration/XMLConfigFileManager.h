@@ -5,6 +5,7 @@
 #include "utilities/utilitiesdll/foundation/ByteBuffer.h"
 #include "utilities/utilitiesdll/foundation/CVString.h"
 
+#include <concepts>
 #include <memory>
 #include <windows.h>
 
@@ -28,6 +29,12 @@ public:
     // Without a data cache, when it cannot be made, results are not kept.
     explicit XMLConfigFileManager(const CVString& printerName);
     explicit XMLConfigFileManager(void* printer);
+    // A name in a buffer of wchar_t, which would otherwise convert to a printer's handle; a null pointer constant still
+    // does.
+    template <std::same_as<wchar_t> Char>
+    explicit XMLConfigFileManager(Char* printerName) : XMLConfigFileManager(CVString(printerName))
+    {
+    }
     // Both copy the handle and the name, and move the printer and the data cache.
     XMLConfigFileManager(XMLConfigFileManager& other);
     XMLConfigFileManager& operator=(XMLConfigFileManager& other);

@@ -4,6 +4,7 @@
 #include "utilities/utilitiesdll/foundation/ByteBuffer.h"
 #include "utilities/utilitiesdll/foundation/CVString.h"
 
+#include <concepts>
 #include <memory>
 #include <windows.h>
 
@@ -33,6 +34,13 @@ public:
     DataCache(HANDLE printer, HKEY root, const CVString& keyPath, bool ports, DWORD seed, bool compress);
     // A registry cache.
     DataCache(HKEY root, const CVString& keyPath, DWORD seed, bool compress);
+    // The same for a literal or any other pointer to text, which would otherwise convert to bool and make a printer
+    // cache of the root. A null pointer constant is no text and does not come here.
+    template <std::same_as<wchar_t> Char>
+    DataCache(HKEY root, const Char* keyPath, DWORD seed, bool compress)
+        : DataCache(root, CVString(keyPath), seed, compress)
+    {
+    }
     DataCache(const DataCache&) = delete;
     DataCache& operator=(const DataCache&) = delete;
     virtual ~DataCache();
@@ -44,6 +52,12 @@ public:
     bool SetCachedValue(const wchar_t* name, bool value, bool flag);
     bool SetCachedValue(const wchar_t* name, long value, bool flag);
     bool SetCachedValue(const wchar_t* name, const CVString& value, bool flag);
+    // The same for a literal or any other pointer to text, which would otherwise be stored as the bool true.
+    template <std::same_as<wchar_t> Char>
+    bool SetCachedValue(const wchar_t* name, const Char* value, bool flag)
+    {
+        return SetCachedValue(name, CVString(value), flag);
+    }
 
     // A missing value leaves out alone; one whose CRC does not match gives it empty. One of fewer than 12 bytes comes
     // as it is stored, without a check or a time. Spooler reads the spooler's low-integrity area of the registry.

@@ -6,6 +6,7 @@
 #include "utilities/utilitiesdll/foundation/SharedPtr.h"
 #include "utilities/utilitiesdll/text/ResourceLoader.h"
 
+#include <concepts>
 #include <map>
 #include <vector>
 #include <windows.h>
@@ -25,6 +26,13 @@ public:
     // The printer's module (GenerateTextDllFilePath); a bound thread without force asks nothing of the printer. What
     // the printer's classes throw passes to the caller.
     static bool Initialize(void* printer, bool force);
+    // A path in a buffer of wchar_t, which would otherwise convert to a printer's handle; a null pointer constant still
+    // does.
+    template <std::same_as<wchar_t> Char>
+    static bool Initialize(Char* modulePath, bool force)
+    {
+        return Initialize(CVString(modulePath), force);
+    }
     // The module of that name in the folder of the user's language or, lacking it, in the first language folder.
     static bool InitializeFromDesignatedStartingPath(const CVString& startFolder, const CVString& fileName, bool force);
     // Replaces the thread's binding by that of the lowest thread id; false when no thread is bound.
