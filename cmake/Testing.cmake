@@ -4,6 +4,12 @@ set(Q4UTIL_TEST_TIMEOUT 300)
 # in their name and run while no other does. A child with another locale is one: Wine writes it to the registry.
 set(Q4UTIL_SERIAL_TESTS *Alone*:*Locale*)
 
+# The shared low-integrity key and folders are the prefix's too, and every clean-up of them deletes what is not its
+# own. A test that uses them, or runs a clean-up, works on an IsolatedRegistry and an IsolatedCommonData of its own (a
+# TestPrinter brings the registry). One that must use the real ones says RealLowArea in its name, and those take
+# turns with each other.
+set(Q4UTIL_REAL_LOW_AREA_TESTS *RealLowArea*)
+
 # Builds the .cpp files of the current folder into <folder>_tests.exe. Each test runs in a process of its own, under
 # the folder's name as its label.
 function(q4util_add_component_tests)
@@ -14,8 +20,11 @@ function(q4util_add_component_tests)
     add_dependencies(${component}_tests fixtures)
     set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${Q4UTIL_TEST_TIMEOUT} NO_PRETTY_VALUES
         PROPERTIES LABELS ${component} TIMEOUT ${Q4UTIL_TEST_TIMEOUT})
-    gtest_discover_tests(${component}_tests TEST_FILTER -${Q4UTIL_SERIAL_TESTS} ${discovery})
+    gtest_discover_tests(${component}_tests TEST_FILTER -${Q4UTIL_SERIAL_TESTS}:${Q4UTIL_REAL_LOW_AREA_TESTS}
+        ${discovery})
     gtest_discover_tests(${component}_tests TEST_FILTER ${Q4UTIL_SERIAL_TESTS} ${discovery} RUN_SERIAL TRUE)
+    gtest_discover_tests(${component}_tests TEST_FILTER ${Q4UTIL_REAL_LOW_AREA_TESTS}-${Q4UTIL_SERIAL_TESTS}
+        ${discovery} RESOURCE_LOCK q4util_real_low_area)
 endfunction()
 
 # q4util_add_script_test(<name> <script>)

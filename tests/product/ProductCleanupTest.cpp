@@ -4,6 +4,7 @@
 #include "support/ImportSwap.h"
 #include "support/IsolatedCommonData.h"
 #include "support/IsolatedRegistry.h"
+#include "support/IsolatedSpooler.h"
 #include "support/Registry.h"
 #include "support/TakeOver.h"
 #include "support/TestPrinter.h"
@@ -11,6 +12,7 @@
 #include "utilities/utilitiesdll/storage/LowRightsStorage.h"
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <winddiui.h>
 
@@ -36,9 +38,18 @@ CVString SharedKey()
     return name;
 }
 
-// Two owners' shared storage for printers, each a key with a value and a folder with a file.
+// Two owners' shared storage for printers, each a key with a value and a folder with a file, in a registry and a
+// common application-data folder of the test's own: the clean-ups of other tests never see them. The registry is the
+// test's spooler's where a TestPrinter has made one already.
 struct SharedStorage
 {
+    SharedStorage()
+    {
+        if (!IsolatedRegistry::IsActive())
+            registry.emplace();
+    }
+
+    std::optional<IsolatedRegistry> registry;
     const IsolatedCommonData common;
     const CVString key = SharedKey();
     const CVString current = User::GetBaseLowIntegrityFolderPathCreatedAtInstall(false);
@@ -176,7 +187,6 @@ TEST(ProductCleanup, RemovesOnePrintersSharedStorageUnderEveryOwner)
 // Any user may make a link below the shared key, at an owner's key or at a printer's key below it.
 TEST(ProductCleanup, DeletesNoKeyThatALinkInTheSharedKeyLeadsTo)
 {
-    const IsolatedRegistry registry;
     const SharedStorage shared;
     const CVString printer = UniqueName(L"gone");
     const struct
@@ -247,6 +257,9 @@ TEST(ProductCleanup, DeletesTheProductDataFoldersOfNoInstalledDriver)
 
 TEST(ProductCleanup, ATargetWithoutARootDoesNothing)
 {
+    // Should a clean-up run after all, it finds only what is the test's own.
+    const IsolatedRegistry registry;
+    const IsolatedCommonData common;
     EXPECT_FALSE(
         Cleanup::DeleteOrphanedPerPrinterPtPcCacheFilesFromTempFolder(ProductData::CT_TERMINAL_SERVER_INSTALL));
     EXPECT_FALSE(Cleanup::DeleteOrphanedPerPrinterRegKeysExceptSharedLowIntegrityKey(ProductData::CleanupTarget{7}));
@@ -256,6 +269,9 @@ TEST(ProductCleanup, ATargetWithoutARootDoesNothing)
 
 TEST(ProductCleanup, AnExceptionLeavesTheNextRunFree)
 {
+    // Each run cleans the shared key and folders of every printer that is gone: these are the test's own.
+    const IsolatedSpooler spooler;
+    const IsolatedCommonData common;
     const CVString gone = UniqueName(L"deleted");
     // Only the machine side cleans this root.
     const CVString terminalServerKey =
