@@ -15,6 +15,9 @@
 #include "utilities/utilitiesdll/storage/LowRightsStorage.h"
 #include "utilities/utilitiesdll/storage/SimpleFileWithCompression.h"
 
+#include <bit>
+#include <cwchar>
+#include <iterator>
 #include <memory>
 
 namespace
@@ -219,6 +222,92 @@ struct LowRightsValue : Subject
     }
 };
 
+// ---- The same, while another thread uses eight other value files
+
+// Whether two handles stand for one object. The import libraries lack the call.
+bool AreOneObject(HANDLE one, HANDLE other)
+{
+    using Compare = BOOL(WINAPI*)(HANDLE one, HANDLE other);
+    static const auto s_pfnCompare =
+        std::bit_cast<Compare>(::GetProcAddress(::GetModuleHandleW(L"kernelbase.dll"), "CompareObjectHandles"));
+    return s_pfnCompare(one, other);
+}
+
+// Each call on a value file takes the file's lock, whose mutex the process keeps open among those of the files used
+// last. Just before the write lets go of its lock, another thread uses eight other files, so that the process lets go
+// of the mutex that the write still holds. Another process keeps that mutex open, as every process that uses the file
+// does: a mutex closed before the write has let go of it stays held for good, and a reader waits for it in vain.
+struct LowRightsValueInANinthFile : LowRightsValue
+{
+    // The caller's, made before any fault: storage objects themselves are swept above.
+    LowRightsStorage writer = Storage();
+    // Used by the other thread alone.
+    LowRightsStorage other = Storage();
+    int otherFiles = 0;
+    // The write's lock, opened as another process holds it.
+    win32::UniqueHandle lock;
+
+    // Its names are made without the library, whose allocations may fail meanwhile.
+    void UseEightOtherFiles()
+    {
+        for (int file = 0; file < 8; ++file)
+        {
+            wchar_t name[32] = {};
+            std::swprintf(name, std::size(name), L"Other%d.data", ++otherFiles);
+            std::vector<CVString> sections;
+            other.EnumKeyNames(name, sections);
+        }
+    }
+
+    void UseEightOtherFilesOnAnotherThread()
+    {
+        const auto use = [](void* self) -> DWORD {
+            static_cast<LowRightsValueInANinthFile*>(self)->UseEightOtherFiles();
+            return 0;
+        };
+        const win32::UniqueHandle thread(::CreateThread(nullptr, 0, use, this, 0, nullptr));
+        ASSERT_TRUE(thread);
+        ::WaitForSingleObject(thread.Get(), INFINITE);
+    }
+
+    bool StoreWhileTheLockGoes()
+    {
+        bool used = false;
+        const auto releasing = SWAP_IMPORT(ReleaseMutex, [&](HANDLE mutex) {
+            if (!used && AreOneObject(mutex, lock.Get()))
+            {
+                used = true;
+                UseEightOtherFilesOnAnotherThread();
+            }
+            return ::ReleaseMutex(mutex);
+        });
+        return writer.SetStringValue(kszSection, kszName, newText);
+    }
+
+    LowRightsValueInANinthFile()
+    {
+        // The other files' mutexes fill the kept ones, so that each store lets go of as many as it makes.
+        UseEightOtherFiles();
+        const auto making = SWAP_IMPORT(
+            CreateMutexExW, [&](SECURITY_ATTRIBUTES* attributes, const wchar_t* name, DWORD flags, DWORD access) {
+                const HANDLE made = ::CreateMutexExW(attributes, name, flags, access);
+                if (made && !lock)
+                    lock = win32::UniqueHandle(::OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, name));
+                return made;
+            });
+        EXPECT_TRUE(writer.SetStringValue(kszSection, kszName, oldText));
+        EXPECT_TRUE(lock);
+        operation.store = [this] { return ReportedBy(StoreWhileTheLockGoes()); };
+        // The reader waits for the lock as long as it takes, as one without the bound would: a lock left held shows
+        // as a reader that waits in vain.
+        operation.read = [this] {
+            ::WaitForSingleObject(lock.Get(), INFINITE);
+            ::ReleaseMutex(lock.Get());
+            return Read();
+        };
+    }
+};
+
 // ---- Device settings, in a printer whose data is also mirrored in the registry
 
 AttributeBytesRawList SettingsWith(long number)
@@ -387,6 +476,7 @@ const Operation kaOperations[] = {
     {"CompressedLowRightsBlob", Make<LowRightsBlob<Blob::Compressed>>},
     {"ScrambledLowRightsBlob", Make<LowRightsBlob<Blob::Scrambled>>},
     {"LowRightsValue", Make<LowRightsValue>},
+    {"LowRightsValueInANinthFile", Make<LowRightsValueInANinthFile>},
     {"DeviceSettings", Make<DeviceSettings>},
     {"FileWithCrc", Make<FramedFile<SimpleFileWithCrc>>},
     {"FileWithCompression", Make<FramedFile<SimpleFileWithCompression>>},

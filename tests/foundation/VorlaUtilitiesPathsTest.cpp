@@ -5,6 +5,7 @@
 #include "support/Test.h"
 #include "utilities/utilitiesdll/foundation/VorlaUtilities.h"
 
+#include <string_view>
 #include <userenv.h>
 #include <wtsapi32.h>
 
@@ -97,16 +98,34 @@ TEST(StoredNames, OfAPrinter)
     EXPECT_EQ(VorlaUtilities::GetLanFaxPreferencesKey(), L"FaxPreferences");
 }
 
+// Every name that the system takes for a device, or that names a folder itself or its parent. Devices are numbered
+// one to nine, also with the superscript digits one to three.
+std::vector<CVString> ReservedNames()
+{
+    std::vector<CVString> names = {L".", L"..", L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+    for (const wchar_t* device : {L"COM", L"LPT"})
+    {
+        for (const wchar_t number : std::wstring_view(L"123456789\u00B9\u00B2\u00B3"))
+            names.push_back(CVString(device) + number);
+    }
+    return names;
+}
+
+TEST(StoredNames, OfAPortNeverNameADevice)
+{
+    for (const CVString& reserved : ReservedNames())
+    {
+        CVString lower = reserved;
+        lower.MakeLower();
+        for (const CVString& name : {reserved, lower})
+            EXPECT_EQ(VorlaUtilities::GetPrinterPortNameCompatibleWithRegistryAndFiles(name, false), name + L"_port");
+    }
+}
+
 TEST(StoredNames, OfAPort)
 {
     const Conversion cases[] = {{L" con ", L"con_port"},
                                 {L"lpt9,x", L"lpt9_port"},
-                                {L"com\u00B9", L"com\u00B9_port"},
-                                {L"LPT\u00B3", L"LPT\u00B3_port"},
-                                {L"conin$", L"conin$_port"},
-                                {L"CONOUT$", L"CONOUT$_port"},
-                                {L".", L"._port"},
-                                {L"..", L".._port"},
                                 {L"COM10", L"COM10"},
                                 {L"LPT1:", L"LPT1_"},
                                 {L"a*b", L"a*b"},

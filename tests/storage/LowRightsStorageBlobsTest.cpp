@@ -112,6 +112,16 @@ void ExpectTheLastWriteOfOne(Kind kind, const std::vector<Outcome>& outcomes)
     EXPECT_EQ(outcomes[last->writer].lastWritten, last->round);
 }
 
+// Whether the system refused to rename a file over another because someone holds that one.
+bool IsRefusedRename(FILE_INFORMATION_CLASS kind, NTSTATUS result)
+{
+    constexpr auto kFileRenameInformationEx = static_cast<FILE_INFORMATION_CLASS>(65);
+    constexpr auto klAccessDenied = static_cast<NTSTATUS>(0xC0000022);
+    constexpr auto klSharingViolation = static_cast<NTSTATUS>(0xC0000043);
+    return (kind == FileRenameInformation || kind == kFileRenameInformationEx) &&
+           (result == klAccessDenied || result == klSharingViolation);
+}
+
 class LowRightsStorageBlobsTest : public testing::Test
 {
 protected:
@@ -139,7 +149,8 @@ TEST_F(LowRightsStorageBlobsTest, EightThreadsRewritingOneBlobNeverReadItEmptyOr
 }
 
 // A writer that has just put its version in place holds it, with the right to delete it, until it closes its handle.
-// The next writer's look at the old file is kept from nobody by that, and its replacement is asked again meanwhile.
+// The next writer's look at the old file is kept from nobody by that, and its replacement, refused while the other
+// holds the old file, is asked again meanwhile.
 TEST_F(LowRightsStorageBlobsTest, ReplacesABlobThatAnotherWriterHoldsForAMoment)
 {
     LowRightsStorage storage(L"P", L"F", nullptr, nullptr, nullptr);
@@ -147,11 +158,20 @@ TEST_F(LowRightsStorageBlobsTest, ReplacesABlobThatAnotherWriterHoldsForAMoment)
     win32::UniqueHandle writer(::CreateFileW(storage.GetStoragePath(L"shared.bin"), GENERIC_WRITE | DELETE,
                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(writer);
-    const auto renaming = SWAP_IMPORT(NtSetInformationFile, [&](auto... arguments) {
-        writer.Reset();
-        return ::NtSetInformationFile(arguments...);
+    // The other writer lets go once a rename has been refused for it.
+    int refused = 0;
+    const auto renaming = SWAP_IMPORT(NtSetInformationFile, [&](HANDLE file, IO_STATUS_BLOCK* status, void* request,
+                                                                ULONG size, FILE_INFORMATION_CLASS kind) {
+        const NTSTATUS result = ::NtSetInformationFile(file, status, request, size, kind);
+        if (writer && IsRefusedRename(kind, result))
+        {
+            ++refused;
+            writer.Reset();
+        }
+        return result;
     });
     EXPECT_TRUE(Write(storage, Kind::Plain, Version({1, 0})));
+    EXPECT_EQ(refused, 1);
     EXPECT_EQ(Read(storage, Kind::Plain), Version({1, 0}));
 }
 

@@ -9,7 +9,9 @@
 #include "support/Test.h"
 #include "utilities/utilitiesdll/foundation/VMutex.h"
 
+#include <chrono>
 #include <deque>
+#include <future>
 #include <optional>
 #include <utility>
 
@@ -40,6 +42,25 @@ CHILD_ROUTINE(HoldMutexes)
     WaitForParent(arguments[0]);
 }
 
+// The longest that the library may wait for a mutex that another holds, and room for the rest of a call's work, however
+// loaded the machine.
+constexpr std::chrono::seconds kBound(10);
+constexpr std::chrono::seconds kRoom(5);
+
+// What work gives, run on a thread of its own; nothing when it has not come back within that long. The holder is then
+// ended, which leaves the work what it waits for as an abandoned mutex, so that it comes back before the test goes on.
+template <class Work>
+auto WithinOrNothing(std::chrono::milliseconds limit, ChildProcess& holder, Work work)
+    -> std::optional<decltype(work())>
+{
+    auto done = std::async(std::launch::async, std::move(work));
+    if (done.wait_for(limit) == std::future_status::ready)
+        return done.get();
+    holder.Kill();
+    done.wait();
+    return std::nullopt;
+}
+
 // The probe mutexes keep their names, which the driver's other processes share, so the test runs alone: every other
 // storage made meanwhile would wait for them too.
 TEST(LowRightsStorageSharing, ComesUpWhileAnotherProcessHoldsTheProbeMutexesAlone)
@@ -47,14 +68,17 @@ TEST(LowRightsStorageSharing, ComesUpWhileAnotherProcessHoldsTheProbeMutexesAlon
     const IsolatedCommonData common;
     const CVString held = UniqueName(L"held");
     const NamedEvent taken(held);
-    const ChildProcess holder(HoldMutexes, {.arguments = {OwnProcessId(), held, L"LowRightsStorage_IsDiskReadOnly",
-                                                          L"LowRightsStorage_IsRegistryReadOnly"}});
+    ChildProcess holder(HoldMutexes, {.arguments = {OwnProcessId(), held, L"LowRightsStorage_IsDiskReadOnly",
+                                                    L"LowRightsStorage_IsRegistryReadOnly"}});
     ASSERT_TRUE(taken.Wait());
 
-    // Without a bound this never returns, and the test's time-out ends it.
-    LowRightsStorage storage(L"P", L"F", nullptr, nullptr, nullptr);
-    EXPECT_TRUE(storage.SetLongValue(nullptr, L"k", 7));
-    EXPECT_EQ(storage.GetLongValue(nullptr, L"k", 0), 7);
+    // It waits for each of the two the bound at most.
+    const auto wrote = WithinOrNothing(2 * kBound + kRoom, holder, [] {
+        LowRightsStorage storage(L"P", L"F", nullptr, nullptr, nullptr);
+        return storage.SetLongValue(nullptr, L"k", 7) && storage.GetLongValue(nullptr, L"k", 0) == 7;
+    });
+    ASSERT_TRUE(wrote) << "it came up only once the holder had ended";
+    EXPECT_TRUE(*wrote);
 }
 
 constexpr int knWriters = 4;
@@ -64,6 +88,70 @@ constexpr int knValuesPerWriter = 30;
 LowRightsStorage SharedStorage()
 {
     return LowRightsStorage(L"Shared", L"Values", nullptr, nullptr, nullptr);
+}
+
+// The name of the lock that the storage takes for its value file, made by the storage's first call on the file in
+// the process; empty when the call made none.
+CVString LockOfValueFile(LowRightsStorage& storage)
+{
+    CVString name;
+    const auto making = SWAP_IMPORT(
+        CreateMutexExW, [&](SECURITY_ATTRIBUTES* attributes, const wchar_t* made, DWORD flags, DWORD access) {
+            if (made && name.IsEmpty())
+                name = made;
+            return ::CreateMutexExW(attributes, made, flags, access);
+        });
+    EXPECT_TRUE(storage.SetLongValue(nullptr, L"First", 1));
+    return name;
+}
+
+// Any user may hold a value file's lock. A call waits for it the bound at most, and then does its work all the same,
+// as every user may change the file anyway.
+TEST(LowRightsStorageSharing, WritesPastTheBoundWhileAnotherProcessHoldsTheValueFilesLock)
+{
+    const IsolatedCommonData common;
+    LowRightsStorage storage = SharedStorage();
+    const CVString lock = LockOfValueFile(storage);
+    ASSERT_FALSE(lock.IsEmpty());
+    const CVString held = UniqueName(L"held");
+    const NamedEvent taken(held);
+    ChildProcess holder(HoldMutexes, {.arguments = {OwnProcessId(), held, lock}});
+    ASSERT_TRUE(taken.Wait());
+
+    const auto wrote = WithinOrNothing(kBound + kRoom, holder, [&] { return storage.SetLongValue(nullptr, L"k", 7); });
+    ASSERT_TRUE(wrote) << "it went on only once the holder had ended";
+    EXPECT_TRUE(*wrote);
+    // Read past the lock, which is still held.
+    EXPECT_EQ(::GetPrivateProfileIntW(L"Data", L"k", 0, storage.GetStoragePath(L"Shared.data")), 7u);
+}
+
+// Takes the mutex of that name and ends without letting go of it.
+CHILD_ROUTINE(AbandonMutex)
+{
+    VMutex mutex(arguments[0]);
+    ASSERT_EQ(mutex.Wait(0), WAIT_OBJECT_0);
+    ::ExitProcess(0);
+}
+
+CHILD_ROUTINE(TakeMutexAtOnce)
+{
+    VMutex mutex(arguments[0]);
+    EXPECT_EQ(mutex.Wait(0), WAIT_OBJECT_0);
+}
+
+// A process that ended while it held a value file's lock left nothing of its own to finish: the next call takes the
+// lock, and lets go of it again.
+TEST(LowRightsStorageSharing, TakesAValueFilesLockThatAnEndedProcessLeftHeld)
+{
+    const IsolatedCommonData common;
+    LowRightsStorage storage = SharedStorage();
+    const CVString lock = LockOfValueFile(storage);
+    ASSERT_FALSE(lock.IsEmpty());
+    // The storage keeps the lock's mutex open, so that it outlives the child.
+    RunInChild(AbandonMutex, {.arguments = {lock}});
+    EXPECT_TRUE(storage.SetLongValue(nullptr, L"k", 2));
+    EXPECT_EQ(storage.GetLongValue(nullptr, L"k", 0), 2);
+    RunInChild(TakeMutexAtOnce, {.arguments = {lock}});
 }
 
 CVString TextOf(const CVString& writer, int index)

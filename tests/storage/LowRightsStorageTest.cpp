@@ -862,10 +862,10 @@ TEST_F(LowRightsStorageTest, CopiesNoPortThroughADanglingLink)
                                       ULONG disposition, ULONG options, void* extended, ULONG extendedLength) {
             const NTSTATUS result = ::NtCreateFile(handle, access, object, io, size, attributes, share, disposition,
                                                    options, extended, extendedLength);
-            // The copy is made in a new folder beside, which then takes the ports folder's name.
+            // The copy is made in a new folder beside, which then takes the ports folder's name. The link is planted
+            // there however the folder was made, so that only what the copy does at the link decides the test.
             const CVString name(object->ObjectName->Buffer, object->ObjectName->Length / sizeof(wchar_t));
-            if (!planted && NT_SUCCESS(result) && disposition == FILE_CREATE && (options & FILE_DIRECTORY_FILE) &&
-                name.Find(L"~replace-") == 0)
+            if (!planted && NT_SUCCESS(result) && (options & FILE_DIRECTORY_FILE) && name.Find(L"~replace-") == 0)
             {
                 planted = true;
                 LinkFile(user + L'\\' + name + L"\\port.data", outside / L"made.data");
