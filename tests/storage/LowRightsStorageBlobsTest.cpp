@@ -131,6 +131,10 @@ protected:
 TEST_F(LowRightsStorageBlobsTest, EightThreadsRewritingOneBlobNeverReadItEmptyOrTorn)
 {
     constexpr unsigned knThreads = 8;
+    // Under Wine, threads that open a printer together for the first time in a process crash now and then in the
+    // spooler's client, which each storage object asks for its printer. The first opening is made alone, as a driver's
+    // process has long made it before its storage is busy.
+    LowRightsStorage(L"P", L"F", nullptr, nullptr, nullptr);
     for (const Kind kind : {Kind::Plain, Kind::Compressed, Kind::Scrambled})
     {
         std::vector<Outcome> outcomes(knThreads);
