@@ -29,9 +29,9 @@ class Printer;
 // read-only, and the next one probes again. A read-only object refuses every write and deletion of values and files.
 // Nothing throws: readers give the caller's default, writers false. Destruction removes the INI file and the data
 // folder when nothing is left in them; an INI file that cannot be read then is kept.
-// An object is used by one thread at a time. The objects of every process of the machine take turns on an INI file:
-// each read, write, listing and deletion in it, and the destructor's check and removal together, waits at most a few
-// seconds for its turn, since any user may hold it up, and then goes on.
+// An object is used by one thread at a time. The objects of every process of the machine take turns on an INI file
+// and on a blob: each read, write, listing and deletion of one, and the destructor's check and removal together, waits
+// at most a few seconds for its turn, since any user may hold it up, and then goes on.
 class Q4UTIL_API LowRightsStorage
 {
 public:
