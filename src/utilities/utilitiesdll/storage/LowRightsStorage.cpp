@@ -34,13 +34,11 @@ bool IsEmpty(const wchar_t* text)
     return !text || !*text;
 }
 
-// The probe's state after a step: onSuccess when it succeeded. A failure makes the process read-only for its life,
-// unless it says only that another holds a folder or the file for now: then the state stays not probed, so that the
+// The probe's state after a step that failed, by the last error: read-only for the life of the process, unless the
+// failure says only that another holds a folder or the file for now. Then the state stays not probed, so that the
 // object at hand is read-only and the next one asks again.
-LowRightsStorage::_StatusCheckEnum AfterStep(bool succeeded, LowRightsStorage::_StatusCheckEnum onSuccess)
+LowRightsStorage::_StatusCheckEnum AfterFailure()
 {
-    if (succeeded)
-        return onSuccess;
     return win32::IsPassingHold(::GetLastError()) ? LowRightsStorage::SCE_NOT_PROBED : LowRightsStorage::SCE_READ_ONLY;
 }
 
@@ -51,7 +49,7 @@ LowRightsStorage::_StatusCheckEnum EnsureBaseFolder()
     RevertToPrinterSelfWrapper self;
     self.RemoveImpersonationTokenOnlyIfInSpooler();
     const LowRightsStorage::_StatusCheckEnum status =
-        AfterStep(EnsureLowIntegrityBase(), LowRightsStorage::SCE_NOT_PROBED);
+        EnsureLowIntegrityBase() ? LowRightsStorage::SCE_NOT_PROBED : AfterFailure();
     self.RestoreImpersonationToken();
     return status;
 }
@@ -64,7 +62,7 @@ LowRightsStorage::_StatusCheckEnum ProbeDisk(const CVString& dataFolder)
     const win32::PinnedFolders base =
         PinBelowLowIntegrityBase(User::GetBaseLowIntegrityFolderPathCreatedAtInstall(false), false);
     if (!base)
-        return AfterStep(false, LowRightsStorage::SCE_READ_ONLY);
+        return AfterFailure();
     constexpr DWORD kdwProbeAccess = GENERIC_WRITE | DELETE;
     win32::UniqueHandle file = base.OpenFile(kszProbeFile, true, kdwProbeAccess);
     // Anyone may take the name first, with a folder, a link or a file that may not be deleted, which would make the
@@ -76,7 +74,7 @@ LowRightsStorage::_StatusCheckEnum ProbeDisk(const CVString& dataFolder)
     const DWORD size = static_cast<DWORD>(text.GetLength() * sizeof(wchar_t));
     const bool writable =
         file && win32::WriteExactly(file.Get(), text.GetLpcwstr(), size) && win32::DeleteByHandle(file.Get());
-    return AfterStep(writable, LowRightsStorage::SCE_WRITABLE);
+    return writable ? LowRightsStorage::SCE_WRITABLE : AfterFailure();
 }
 
 } // namespace

@@ -262,7 +262,7 @@ PinnedFolders::PinnedFolders(const CVString& root, const CVString& path, bool cr
     std::vector<CVString> levels;
     if (top.IsEmpty() || !LevelsBelow(top, path, levels))
     {
-        m_dwStopError = ERROR_INVALID_NAME;
+        Stop(ERROR_INVALID_NAME);
         return;
     }
     if (!Hold(top))
