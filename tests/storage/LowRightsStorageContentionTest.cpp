@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <winternl.h>
 
@@ -47,12 +48,13 @@ win32::UniqueHandle HoldWithoutSharing(const CVString& path)
 class LowRightsStorageContentionTest : public testing::Test
 {
 protected:
-    // The value file of a storage of printer "P" and folder "F".
-    CVString ValueFile() const
+    // The folder of a storage of printer "P" and folder "F", which holds its value file and its blobs.
+    CVString Folder() const
     {
         return m_oCommon.LowIntegrityBase() + L'\\' + ResourceAccessControl().CreateRegKeyNameBasedOnThreadOwner() +
-               LR"(\F\P.data)";
+               L"\\F";
     }
+    CVString ValueFile() const { return Folder() + L"\\P.data"; }
 
     IsolatedCommonData m_oCommon;
 };
@@ -96,6 +98,31 @@ TEST_F(LowRightsStorageContentionTest, AValueFileThatCannotBeReadForAMomentKeeps
     EXPECT_EQ(RawText(ValueFile(), L"Data", L"k"), L"7");
 }
 
+// Another process locks the value file's bytes while the destructor looks at it: the file is held, but its read is
+// refused, as Windows refuses a read under another's byte-range lock. A file that could not be read is not taken for
+// one without keys.
+TEST_F(LowRightsStorageContentionTest, AValueFileWhoseBytesCannotBeReadKeepsItsKeys)
+{
+    std::optional<LowRightsStorage> storage(std::in_place, L"P", L"F", nullptr, nullptr, nullptr);
+    ASSERT_TRUE(storage->SetLongValue(nullptr, L"k", 7));
+    // Wine does not apply byte-range locks to reads, so the refusal is made here.
+    int refused = 0;
+    const auto reading = SWAP_IMPORT(ReadFile, [&](HANDLE file, auto... rest) {
+        wchar_t name[MAX_PATH] = {};
+        ::GetFinalPathNameByHandleW(file, name, MAX_PATH, FILE_NAME_NORMALIZED);
+        if (std::wstring_view(name).ends_with(L"\\P.data"))
+        {
+            ++refused;
+            ::SetLastError(ERROR_LOCK_VIOLATION);
+            return FALSE;
+        }
+        return ::ReadFile(file, rest...);
+    });
+    storage.reset();
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(RawText(ValueFile(), L"Data", L"k"), L"7");
+}
+
 // Another user moves the emptied value file aside and a full one into its place, right before the library asks for
 // the right to delete the file: what is deleted is only ever the file that was found without keys.
 TEST_F(LowRightsStorageContentionTest, AValueFileSwappedInBeforeItsDeletionKeepsItsKeys)
@@ -118,49 +145,123 @@ TEST_F(LowRightsStorageContentionTest, AValueFileSwappedInBeforeItsDeletionKeeps
     EXPECT_EQ(RawText(ValueFile(), L"Data", L"k"), L"7");
 }
 
-// A writer holds the version that it has just put in place, with the right to delete it, until it lets go: here for
-// longer than a pin asks again, but within the bound of the blob's lock. A reader meanwhile waits its turn and finds
-// the new version, instead of being refused and taking the blob for a missing one.
-TEST_F(LowRightsStorageContentionTest, AReaderWaitsForTheReplacementOfABlob)
+// Another user moves the checked file aside and one of its own into its place, right before the library opens the
+// name again: a deletion checks and deletes through one handle, so that what goes is only ever the file that it
+// checked.
+TEST_F(LowRightsStorageContentionTest, ADeletionLeavesAFileSwappedInAfterItsCheck)
 {
-    constexpr DWORD kdwHeldMilliseconds = 2'500;
     const struct
     {
-        const char* reader;
-        std::function<bool(LowRightsStorage&, const ByteBuffer&)> findsTheNewVersion;
+        const char* form;
+        const wchar_t* name;
+        std::function<bool(LowRightsStorage&)> make;
+        std::function<bool(LowRightsStorage&)> remove;
+    } cases[] = {
+        {"blob", L"b.bin",
+         [](LowRightsStorage& storage) {
+             return storage.SetLowRightsDataValues(L"b", Bytes("checked"), false, nullptr, L".bin");
+         },
+         [](LowRightsStorage& storage) { return storage.DeleteLowRightsData(L"b", nullptr, L".bin"); }},
+        {"value file", L"P.data", [](LowRightsStorage& storage) { return storage.SetLongValue(nullptr, L"k", 1); },
+         [](LowRightsStorage& storage) { return storage.DeleteLowRightsData(); }},
+    };
+    LowRightsStorage storage(L"P", L"F", nullptr, nullptr, nullptr);
+    for (const auto& [form, name, make, remove] : cases)
+    {
+        ASSERT_TRUE(make(storage)) << form;
+        const CVString path = Folder() + L'\\' + name;
+        const CVString others = m_oCommon / (CVString(name) + L".others");
+        WriteBytes(others, Bytes("another user's"));
+        bool checked = false;
+        bool swapped = false;
+        const auto opening = SWAP_IMPORT(NtCreateFile, [&](auto handle, auto access, auto attributes, auto... rest) {
+            const bool named = NameOf(attributes).CompareNoCase(name) == 0;
+            if (named && checked && !swapped)
+            {
+                swapped = ::MoveFileExW(path, m_oCommon / (CVString(name) + L".checked"), 0) &&
+                          ::MoveFileExW(others, path, 0);
+            }
+            const NTSTATUS result = ::NtCreateFile(handle, access, attributes, rest...);
+            checked = checked || (named && NT_SUCCESS(result));
+            return result;
+        });
+        EXPECT_TRUE(remove(storage)) << form;
+        const CVString kept = swapped ? path : others;
+        EXPECT_EQ(Exists(kept) ? ReadBytes(kept) : ByteBuffer(), Bytes("another user's"))
+            << form << (swapped ? ", swapped in" : "");
+    }
+}
+
+// A writer holds the version that it has just put in place, with the right to delete it, until it lets go: here for
+// longer than a pin asks again, but within the bound of the blob's lock. A call on the blob meanwhile waits its turn
+// and works on the new version, instead of being refused: a reader would take the blob for a missing one, and a
+// ranged write or a deletion would fail.
+TEST_F(LowRightsStorageContentionTest, CallsOnABlobWaitForItsReplacement)
+{
+    constexpr DWORD kdwHeldMilliseconds = 2'500;
+    const ByteBuffer none = Bytes("<none>");
+    const struct
+    {
+        const char* call;
+        std::function<bool(LowRightsStorage&, const ByteBuffer&)> worksOnTheNewVersion;
+        // What the blob holds once both are done; given the new version.
+        std::function<ByteBuffer(const ByteBuffer&)> stored;
     } cases[] = {
         {"read",
          [](LowRightsStorage& storage, const ByteBuffer& version) {
              return storage.GetLowRightsDataValues(L"b", {}, false, 0, nullptr, L".bin") == version;
+         },
+         std::identity()},
+        {"existence",
+         [](LowRightsStorage& storage, const ByteBuffer&) { return storage.DoesLowRightsDataExist(nullptr, L"b.bin"); },
+         std::identity()},
+        {"ranged read",
+         [](LowRightsStorage& storage, const ByteBuffer& version) {
+             return storage.GetLowRightsDataValuesFromFile(L"b", FILE_SHARE_READ, 1, version.size() - 1, {}, nullptr,
+                                                           L".bin") == ByteBuffer(version.begin() + 1, version.end());
+         },
+         std::identity()},
+        {"ranged write",
+         [](LowRightsStorage& storage, const ByteBuffer&) {
+             return storage.SetLowRightsDataValuesToFile(L"b", FILE_SHARE_READ, 0, 1, Bytes("R"), nullptr, L".bin");
+         },
+         [](const ByteBuffer& version) {
+             ByteBuffer written = version;
+             written[0] = 'R';
+             return written;
          }},
-        {"existence", [](LowRightsStorage& storage,
-                         const ByteBuffer&) { return storage.DoesLowRightsDataExist(nullptr, L"b.bin"); }},
+        {"deletion",
+         [](LowRightsStorage& storage, const ByteBuffer&) {
+             return storage.DeleteLowRightsData(L"b", nullptr, L".bin");
+         },
+         [&](const ByteBuffer&) { return none; }},
     };
     LowRightsStorage writer(L"P", L"F", nullptr, nullptr, nullptr);
-    LowRightsStorage reader(L"P", L"F", nullptr, nullptr, nullptr);
+    LowRightsStorage other(L"P", L"F", nullptr, nullptr, nullptr);
     ASSERT_TRUE(writer.SetLowRightsDataValues(L"b", Bytes("old"), false, nullptr, L".bin"));
-    for (const auto& [name, findsTheNewVersion] : cases)
+    for (const auto& [call, worksOnTheNewVersion, stored] : cases)
     {
-        const ByteBuffer version = Bytes(name);
+        const ByteBuffer version = Bytes(call);
         const win32::UniqueHandle done(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-        bool found = false;
-        std::jthread reading;
+        bool worked = false;
+        std::jthread calling;
         const auto renaming = SWAP_IMPORT(NtSetInformationFile, [&](auto... arguments) {
             const NTSTATUS result = ::NtSetInformationFile(arguments...);
-            if (NT_SUCCESS(result) && !reading.joinable())
+            if (NT_SUCCESS(result) && !calling.joinable())
             {
-                reading = std::jthread([&] {
-                    found = findsTheNewVersion(reader, version);
+                calling = std::jthread([&] {
+                    worked = worksOnTheNewVersion(other, version);
                     ::SetEvent(done.Get());
                 });
                 ::WaitForSingleObject(done.Get(), kdwHeldMilliseconds);
             }
             return result;
         });
-        EXPECT_TRUE(writer.SetLowRightsDataValues(L"b", version, false, nullptr, L".bin")) << name;
-        ASSERT_TRUE(reading.joinable()) << name;
-        reading.join();
-        EXPECT_TRUE(found) << name;
+        EXPECT_TRUE(writer.SetLowRightsDataValues(L"b", version, false, nullptr, L".bin")) << call;
+        ASSERT_TRUE(calling.joinable()) << call;
+        calling.join();
+        EXPECT_TRUE(worked) << call;
+        EXPECT_EQ(writer.GetLowRightsDataValues(L"b", none, false, 0, nullptr, L".bin"), stored(version)) << call;
     }
 }
 
