@@ -1,5 +1,6 @@
 #include "support/Test.h"
 #include "debuggingandexceptions/UpdaterHost.h"
+#include "support/ChildProcess.h"
 #include "support/IsolatedRegistry.h"
 #include "support/Registry.h"
 #include "support/TestDialog.h"
@@ -15,6 +16,8 @@ constexpr const wchar_t kszPerformanceKey[] =
 constexpr const wchar_t kszBuildTypesKey[] =
     L"Software\\Vorla\\PrinterDriver\\V5.0\\UserPreferenceVerticalFeature\\BuildTypes";
 
+// Once the library has seen the switch on, it records the closing of the user interface when it unloads, at the
+// process's end. So a test that turns it on runs again in a child, which the isolated registry of its parent outlives.
 void SwitchOn(DWORD value = 1)
 {
     WriteRegistry(HKEY_CURRENT_USER, kszFeatureKey, L"Automation", RegDword(value));
@@ -41,6 +44,8 @@ TEST(TestAutomationSupport, RecordsNothingWhileTheSwitchIsOff)
 TEST(TestAutomationSupport, RecordsTheOpeningOfTheUserInterface)
 {
     const IsolatedRegistry registry;
+    if (RerunInChild())
+        return;
     SwitchOn(2);
     const DWORD before = ::GetTickCount();
     const TestDialog dialog;
@@ -62,6 +67,8 @@ TEST(TestAutomationSupport, RecordsTheOpeningOfTheUserInterface)
 TEST(TestAutomationSupport, RecordsTheClosingOnceTheSwitchWasSeenOn)
 {
     const IsolatedRegistry registry;
+    if (RerunInChild())
+        return;
     EXPECT_FALSE(TestAutomationSupport::RecordTickCountForClosedDriverUiIfAutomationEnabled());
     SwitchOn();
     // The closing alone does not read the switch.
@@ -77,6 +84,8 @@ TEST(TestAutomationSupport, RecordsTheClosingOnceTheSwitchWasSeenOn)
 TEST(TestAutomationSupport, RecordsThePrintersBuildType)
 {
     const IsolatedRegistry registry;
+    if (RerunInChild())
+        return;
     const TestPrinter printer;
     EXPECT_FALSE(
         TestAutomationSupport::RecordPrinterBuildTypeIfAutomationEnabledDuringInitialization(printer.Handle()));

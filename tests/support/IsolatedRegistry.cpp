@@ -9,6 +9,8 @@ namespace
 {
 
 constexpr wchar_t kszVariable[] = L"Q4_TEST_REGISTRY";
+// The key below the real HKEY_CURRENT_USER that holds every isolated registry.
+constexpr wchar_t kszIsolatedRegistries[] = L"Software\\q4utilTests";
 
 CVString KeyInUse()
 {
@@ -37,7 +39,7 @@ void Use(const CVString& key)
 } // namespace
 
 IsolatedRegistry::IsolatedRegistry()
-    : m_csKey(L"Software\\q4utilTests\\" + UniqueName(L"run")), m_csOuterKey(KeyInUse())
+    : m_csKey(CVString(kszIsolatedRegistries) + L'\\' + UniqueName(L"run")), m_csOuterKey(KeyInUse())
 {
     Use(m_csKey);
 }
@@ -46,6 +48,8 @@ IsolatedRegistry::~IsolatedRegistry()
 {
     Use({});
     ::SHDeleteKeyW(HKEY_CURRENT_USER, m_csKey);
+    // The last one out removes the key that holds them all: a key that still holds another is never deleted.
+    ::RegDeleteKeyW(HKEY_CURRENT_USER, kszIsolatedRegistries);
     Use(m_csOuterKey);
 }
 
