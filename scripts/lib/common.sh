@@ -80,7 +80,8 @@ start_wine() {
     # for as long as anyone uses it: a test's, when a test was first. So it comes up here, with the log for its output,
     # and a process stays on it until the server's shutdown ends them both.
     local holder=$root/build/hold-desktop.exe source=$root/scripts/lib/hold-desktop.c
-    [[ $holder -nt $source ]] || x86_64-w64-mingw32-gcc -std=c17 -O2 -Wall -Wextra -Werror -municode -o "$holder" "$source"
+    [[ $holder -nt $source ]] ||
+        x86_64-w64-mingw32-gcc-posix -std=c17 -O2 -Wall -Wextra -Werror -municode -o "$holder" "$source"
     if ! unprivileged wine "$holder" </dev/null >>"$log" 2>&1 9>&-; then
         echo "Wine's desktop did not come up; see $log" >&2
         exit 1
