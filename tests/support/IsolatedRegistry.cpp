@@ -9,8 +9,10 @@ namespace
 {
 
 constexpr wchar_t kszVariable[] = L"Q4_TEST_REGISTRY";
-// The key below the real HKEY_CURRENT_USER that holds every isolated registry.
-constexpr wchar_t kszIsolatedRegistries[] = L"Software\\q4utilTests";
+// Each isolated registry is a key of its own right below this one of the real HKEY_CURRENT_USER, which nobody
+// deletes. Two tests that share no parent of their own cannot delete a key that the other is walking through.
+constexpr wchar_t kszIsolatedRegistriesParent[] = L"Software";
+constexpr wchar_t kszIsolatedRegistryStem[] = L"q4utilTests";
 
 CVString KeyInUse()
 {
@@ -39,7 +41,8 @@ void Use(const CVString& key)
 } // namespace
 
 IsolatedRegistry::IsolatedRegistry()
-    : m_csKey(CVString(kszIsolatedRegistries) + L'\\' + UniqueName(L"run")), m_csOuterKey(KeyInUse())
+    : m_csKey(CVString(kszIsolatedRegistriesParent) + L'\\' + UniqueName(kszIsolatedRegistryStem)),
+      m_csOuterKey(KeyInUse())
 {
     Use(m_csKey);
 }
@@ -48,8 +51,6 @@ IsolatedRegistry::~IsolatedRegistry()
 {
     Use({});
     ::SHDeleteKeyW(HKEY_CURRENT_USER, m_csKey);
-    // The last one out removes the key that holds them all: a key that still holds another is never deleted.
-    ::RegDeleteKeyW(HKEY_CURRENT_USER, kszIsolatedRegistries);
     Use(m_csOuterKey);
 }
 
