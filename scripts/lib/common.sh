@@ -6,14 +6,23 @@ preset=${PRESET:-release}
 build_dir=$root/build/$preset
 cd "$root"
 
+# A package named with an architecture ("wine32:i386") is found only once dpkg has that architecture, before the
+# update of the package lists.
 install_packages() {
-    local package missing=() as_root=()
+    local package missing=() architectures=() as_root=()
     while read -r package; do
-        [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] || missing+=("$package")
+        [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] && continue
+        missing+=("$package")
+        [[ $package != *:* ]] || architectures+=("${package##*:}")
     done <scripts/lib/packages.txt
     ((${#missing[@]})) || return 0
 
     ((EUID == 0)) || as_root=(sudo)
+    local architecture
+    for architecture in "${architectures[@]}"; do
+        dpkg --print-foreign-architectures | grep -xF "$architecture" >/dev/null ||
+            "${as_root[@]}" dpkg --add-architecture "$architecture"
+    done
     "${as_root[@]}" apt-get update
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
