@@ -57,12 +57,18 @@ stop_wine() {
     wineserver -w
 }
 
+# The 32-bit host of rundll32 entries, which runs the library's late-deletion module. A prefix made before 32-bit Wine
+# was installed lacks it, and once it is installed, no program starts there.
+wow64_host() {
+    echo "$WINEPREFIX/drive_c/windows/syswow64/rundll32.exe"
+}
+
 make_wine_prefix() {
     rm -rf "$WINEPREFIX"
     unprivileged wineboot -i
     unprivileged wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f
     stop_wine
-    touch "$WINEPREFIX/.complete"
+    [[ ! -f $(wow64_host) ]] || touch "$WINEPREFIX/.complete"
 }
 
 # Brings up the project's own Wine prefix, without a display, until the calling script ends.
@@ -77,6 +83,10 @@ start_wine() {
     flock 9
     trap stop_wine EXIT
 
+    if [[ -f $WINEPREFIX/.complete && ! -f $(wow64_host) ]]; then
+        echo "The Wine prefix ${WINEPREFIX#"$root"/} has no 32-bit support: making it anew" >&2
+        rm -f "$WINEPREFIX/.complete"
+    fi
     # The server must inherit neither the lock nor a pipe: it would hold them open.
     {
         [[ -f $WINEPREFIX/.complete ]] || make_wine_prefix
@@ -84,6 +94,10 @@ start_wine() {
         unprivileged wineserver -p
         unprivileged wineboot
     } </dev/null >"$log" 2>&1 9>&-
+    if [[ ! -f $WINEPREFIX/.complete ]]; then
+        echo "Wine made the prefix ${WINEPREFIX#"$root"/} without 32-bit support; see $log" >&2
+        exit 1
+    fi
 
     # Wine starts the desktop from the first program that needs it, and the desktop keeps that program's output open
     # for as long as anyone uses it: a test's, when a test was first. So it comes up here, with the log for its output,
