@@ -426,86 +426,129 @@ TEST(LateFolderDeletion, RefusesAModuleFolderThatIsALinkNoFolderOrAnotherAccount
     }
 }
 
-// The 64-bit build of the module, in place of the carried one, under the real rundll32.exe.
-class RealDeletion
+// The module waits two seconds before it deletes; its host has this long to end.
+constexpr DWORD kHostBoundMilliseconds = 10'000;
+
+// The 32-bit rundll32.exe, which runs the carried module.
+CVString ThirtyTwoBitHost()
+{
+    wchar_t folder[MAX_PATH]{};
+    return ::GetSystemWow64DirectoryW(folder, MAX_PATH) ? CVString(folder) + L"\\rundll32.exe" : CVString();
+}
+
+// A host started for a test.
+class Host
 {
 public:
-    RealDeletion() : m_vbyModule(ReadBytes(FixturePath(L"selfdeleting\\SelfDeleting.dll"))) {}
+    // Returns once it has ended, or once the time has passed.
+    void WaitAtMost(DWORD milliseconds) const { ::WaitForSingleObject(m_hProcess.Get(), milliseconds); }
 
-    // The host's exit code, once it has ended.
-    DWORD Wait()
+    // Its exit code, or STILL_ACTIVE when it has not ended within the bound.
+    DWORD ExitCode() const
     {
-        EXPECT_TRUE(m_hHost);
-        EXPECT_EQ(::WaitForSingleObject(m_hHost.Get(), 120'000), WAIT_OBJECT_0);
-        DWORD code = 1;
-        ::GetExitCodeProcess(m_hHost.Get(), &code);
+        WaitAtMost(kHostBoundMilliseconds);
+        DWORD code = STILL_ACTIVE;
+        if (m_hProcess)
+            ::GetExitCodeProcess(m_hProcess.Get(), &code);
         return code;
     }
 
-private:
-    ByteBuffer m_vbyModule;
-    win32::UniqueHandle m_hHost;
+protected:
+    win32::UniqueHandle m_hProcess;
+};
 
+// The library's launch, under the 32-bit rundll32.exe in place of the host that the line names: Windows' 64-bit
+// host hands a 32-bit module over to it, and Wine's does not. The rest of the launch goes as the library made it.
+class HandedOver : public Host
+{
 public:
-    ImportSwap size = SWAP_IMPORT(SizeofResource, [this](auto...) { return static_cast<DWORD>(m_vbyModule.size()); });
-    ImportSwap bytes = SWAP_IMPORT(LockResource, [this](auto...) { return static_cast<void*>(m_vbyModule.data()); });
     ImportSwap starting = SWAP_IMPORT(
         CreateProcessW, [this](const wchar_t* application, wchar_t* commandLine, SECURITY_ATTRIBUTES* processSecurity,
                                SECURITY_ATTRIBUTES* threadSecurity, BOOL inherits, DWORD flags, void* environment,
                                const wchar_t* directory, STARTUPINFOW* startup, PROCESS_INFORMATION* started) {
-            const BOOL done = ::CreateProcessW(application, commandLine, processSecurity, threadSecurity, inherits,
+            std::wstring line = commandLine;
+            const size_t hostEnd = line.find(L'"', 1);
+            if (line.starts_with(L'"') && hostEnd != std::wstring::npos)
+                line.replace(1, hostEnd - 1, ThirtyTwoBitHost().GetLpcwstr());
+            const BOOL done = ::CreateProcessW(application, line.data(), processSecurity, threadSecurity, inherits,
                                                flags, environment, directory, startup, started);
             if (done)
-                ::DuplicateHandle(::GetCurrentProcess(), started->hProcess, ::GetCurrentProcess(), m_hHost.Put(), 0,
+                ::DuplicateHandle(::GetCurrentProcess(), started->hProcess, ::GetCurrentProcess(), m_hProcess.Put(), 0,
                                   FALSE, DUPLICATE_SAME_ACCESS);
             return done;
         });
 };
 
-TEST(LateFolderDeletion, TheModuleDeletesTheFolderAndItselfAndEndsItsHost)
+TEST(LateFolderDeletion, TheCarriedModuleDeletesTheFolderOnceLetGoThenItselfAndEndsItsHost)
 {
-    const TemporaryFolder temporary;
+    ASSERT_TRUE(Exists(ThirtyTwoBitHost())) << "the prefix has no 32-bit Wine";
     const TempFolder root;
+    const TemporaryFolder temporary;
+    // An earlier call's module, and a file of the temporary folder's own, both of which stay.
+    WriteBytes(temporary.ModuleFolder() + L"\\SelfDeleting-earlier.dll", Bytes("earlier"));
+    WriteBytes(temporary.Path() + kszModuleName, Bytes("kept"));
     const CVString doomed = root / L"old data";
+    WriteBytes(doomed + L"\\file.txt", Bytes("old"));
     WriteBytes(doomed + L"\\deep\\file.txt", Bytes("old"));
     ::SetFileAttributesW(doomed + L"\\deep\\file.txt", FILE_ATTRIBUTE_READONLY);
     WriteBytes(root / L"old data2\\kept.txt", Bytes("kept"));
     WriteBytes(root / L"old\\kept.txt", Bytes("kept"));
 
-    RealDeletion deletion;
-    CVString folder = doomed;
-    ASSERT_TRUE(OperatingSystem::DeleteDirUsingSelfDeletingDll(folder));
-    EXPECT_EQ(deletion.Wait(), 0u);
+    HandedOver host;
+    {
+        // The caller holds a file of the folder without delete sharing, and lets go a second after the call.
+        const win32::UniqueHandle held(::CreateFileW(doomed + L"\\file.txt", GENERIC_READ,
+                                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                                     nullptr));
+        ASSERT_TRUE(held);
+        CVString folder = doomed;
+        ASSERT_TRUE(OperatingSystem::DeleteDirUsingSelfDeletingDll(folder));
+        host.WaitAtMost(1'000);
+    }
+    EXPECT_EQ(host.ExitCode(), 0u);
     EXPECT_FALSE(Exists(doomed));
-    EXPECT_TRUE(HoldsNothing(temporary.ModuleFolder()));
+    EXPECT_THAT(NamesIn(temporary.ModuleFolder()), testing::ElementsAre(CVString(L"SelfDeleting-earlier.dll")));
+    EXPECT_THAT(NamesIn(temporary.Path()),
+                UnorderedElementsAre(CVString(L"LateDeletion-") + OwnSid(), CVString(kszModuleName)));
     EXPECT_TRUE(Exists(root / L"old data2\\kept.txt"));
     EXPECT_TRUE(Exists(root / L"old\\kept.txt"));
 }
 
-// Wine's shell refuses a path longer than MAX_PATH whatever the module does, so this shows that a line that overruns
-// the module's buffer harms neither the module's stack nor the folder, not that the module refuses it.
-TEST(LateFolderDeletion, TheModuleSurvivesALineLongerThanItsBuffer)
+// The module started with a line of the test's own, under the 32-bit rundll32.exe.
+class Started : public Host
 {
+public:
+    Started(const CVString& module, const CVString& line)
+    {
+        CVString commandLine = L'"' + ThirtyTwoBitHost() + L"\" \"" + module + L"\",_MagicDelDir@16 " + line;
+        STARTUPINFOW startup{.cb = sizeof(startup)};
+        PROCESS_INFORMATION started{};
+        if (::CreateProcessW(nullptr, commandLine.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                             &started))
+        {
+            m_hProcess.Reset(started.hProcess);
+            ::CloseHandle(started.hThread);
+        }
+    }
+};
+
+// The library never starts the module with such a line. Wine's shell refuses a path longer than MAX_PATH whatever the
+// module does, so this shows that a line that overruns the module's buffer harms neither the module's stack nor the
+// folder, not that the module refuses it.
+TEST(LateFolderDeletion, TheCarriedModuleSurvivesALineLongerThanItsBuffer)
+{
+    ASSERT_TRUE(Exists(ThirtyTwoBitHost())) << "the prefix has no 32-bit Wine";
     const TempFolder root;
     const CVString kept = root / L"kept";
     WriteBytes(kept + L"\\file.txt", Bytes("kept"));
     const CVString module = root / kszModuleName;
-    CopyTo(FixturePath(L"selfdeleting\\SelfDeleting.dll"), module);
+    WriteBytes(module, CarriedModule());
 
     CVString line = kept;
     while (line.GetLength() <= 2000)
         line += L"\\.";
-    CVString commandLine = L'"' + SystemFolder() + L"\\rundll32.exe\" \"" + module + L"\",_MagicDelDir@16 " + line;
-    STARTUPINFOW startup{.cb = sizeof(startup)};
-    PROCESS_INFORMATION started{};
-    ASSERT_TRUE(::CreateProcessW(nullptr, commandLine.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                 &startup, &started));
-    const win32::UniqueHandle host(started.hProcess);
-    const win32::UniqueHandle thread(started.hThread);
-    EXPECT_EQ(::WaitForSingleObject(host.Get(), 120'000), WAIT_OBJECT_0);
-    DWORD code = 1;
-    EXPECT_TRUE(::GetExitCodeProcess(host.Get(), &code));
-    EXPECT_EQ(code, 0u);
+    const Started host(module, line);
+    EXPECT_EQ(host.ExitCode(), 0u);
     EXPECT_TRUE(Exists(kept + L"\\file.txt"));
     EXPECT_FALSE(Exists(module));
 }
