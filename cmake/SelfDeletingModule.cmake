@@ -1,21 +1,16 @@
-# The self-deleting module that the library carries as a resource. It runs in rundll32.exe without any runtime
-# library; see src/environment/system/selfdeleting/SelfDeletingDll.c.
+# The self-deleting module that the library carries as a resource: a 32-bit DLL, built with the i686 compiler, that
+# runs in rundll32.exe without any runtime library; see src/environment/system/selfdeleting/SelfDeletingDll.c.
 
-set(Q4UTIL_SELF_DELETING_SOURCE ${PROJECT_SOURCE_DIR}/src/environment/system/selfdeleting/SelfDeletingDll.c)
-set(Q4UTIL_SELF_DELETING_COMPILE_OPTIONS
-    -Os -Wall -Wextra -Werror -ffreestanding -fno-builtin -fno-stack-protector -fno-tree-loop-distribute-patterns
-    -fno-asynchronous-unwind-tables)
-set(Q4UTIL_SELF_DELETING_LIBRARIES -lkernel32 -lshell32)
-
-# q4util_build_self_deleting_module(<output>): the shipped 32-bit build, made with the i686 compiler.
+# q4util_build_self_deleting_module(<output>)
 function(q4util_build_self_deleting_module output)
     find_program(Q4UTIL_I686_CC NAMES i686-w64-mingw32-gcc-win32 i686-w64-mingw32-gcc REQUIRED)
-    set(definitions ${PROJECT_SOURCE_DIR}/src/environment/system/selfdeleting/SelfDeletingDll.def)
+    set(folder ${PROJECT_SOURCE_DIR}/src/environment/system/selfdeleting)
     add_custom_command(OUTPUT ${output}
-        COMMAND ${Q4UTIL_I686_CC} ${Q4UTIL_SELF_DELETING_COMPILE_OPTIONS} -shared -nostdlib -s
-            -o ${output} ${Q4UTIL_SELF_DELETING_SOURCE} ${definitions} -Wl,-e,_DllMain@12
-            ${Q4UTIL_SELF_DELETING_LIBRARIES}
-        DEPENDS ${Q4UTIL_SELF_DELETING_SOURCE} ${definitions}
+        COMMAND ${Q4UTIL_I686_CC} -Os -Wall -Wextra -Werror -ffreestanding -fno-builtin -fno-stack-protector
+            -fno-tree-loop-distribute-patterns -fno-asynchronous-unwind-tables -shared -nostdlib -s
+            -o ${output} ${folder}/SelfDeletingDll.c ${folder}/SelfDeletingDll.def -Wl,-e,_DllMain@12
+            -lkernel32 -lshell32
+        DEPENDS ${folder}/SelfDeletingDll.c ${folder}/SelfDeletingDll.def
         COMMENT "Building the 32-bit self-deleting module"
         VERBATIM)
 endfunction()
