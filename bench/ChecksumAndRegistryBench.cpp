@@ -12,12 +12,18 @@
 namespace
 {
 
-const Row koCrc("Crc32 over 1 MB, times as fast as zlib", AtLeast(0.75), [] {
-    std::vector<unsigned char> bytes(1 << 20);
+// zlib's CRC and ours of that many random bytes.
+double CrcTimesAsFastAsZlib(size_t size)
+{
+    std::vector<unsigned char> bytes(size);
     std::ranges::generate(bytes, std::mt19937());
-    const auto size = static_cast<unsigned int>(bytes.size());
-    return TimesAsLong([&] { ::crc32(0, bytes.data(), size); }, [&] { Crc32::GetCrc(bytes.data(), size); });
-});
+    const auto length = static_cast<unsigned int>(size);
+    return TimesAsLong([&] { ::crc32(0, bytes.data(), length); }, [&] { Crc32::GetCrc(bytes.data(), length); });
+}
+
+const Row koCrc("Crc32 over 1 MB, times as fast as zlib", AtLeast(2), [] { return CrcTimesAsFastAsZlib(1 << 20); });
+
+const Row koShortCrc("Crc32 over 64 bytes, times as fast as zlib", AtLeast(3), [] { return CrcTimesAsFastAsZlib(64); });
 
 const Row koRegistry("RegistryKey::GetLongValue, times one raw query", AtMost(2.3), [] {
     const IsolatedRegistry registry;
